@@ -1,0 +1,247 @@
+#include "FileComIO.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "ErrHdlr.h"
+#include "Latin1.h"
+#include "Prompts.h"
+#include "Sinks.h"
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+enum class Encoding { UnicodeLE, UnicodeBE, Ansi };
+
+Encoding EncodingOf(const QByteArray& bytes) {
+  if (bytes.size() % 2 == 0 && bytes.size() >= 2) {
+    const auto b0 = quint8(bytes[0]), b1 = quint8(bytes[1]);
+    if (b0 == 0xFF && b1 == 0xFE) return Encoding::UnicodeLE;
+    if (b0 == 0xFE && b1 == 0xFF) return Encoding::UnicodeBE;
+  }
+  return Encoding::Ansi;
+}
+
+QString Decode(const QByteArray& bytes) {
+  switch (EncodingOf(bytes)) {
+    case Encoding::UnicodeLE:
+    case Encoding::UnicodeBE: {
+      const bool le = EncodingOf(bytes) == Encoding::UnicodeLE;
+      QString text;
+      text.reserve((bytes.size() - 2) / 2);
+      for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto lo = quint8(bytes[le ? i : i + 1]), hi = quint8(bytes[le ? i + 1 : i]);
+        text.append(QChar(char16_t(hi << 8 | lo)));
+      }
+      return text;
+    }
+    case Encoding::Ansi: return QString::fromLatin1(bytes);
+  }
+  return {};
+}
+
+QByteArray Utf16LeWithMark(const QString& text) {
+  QByteArray out;
+  out.reserve(2 + text.size() * 2);
+  out.append(char(0xFF)).append(char(0xFE));
+  for (QChar c : text) out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  return out;
+}
+
+qint32 FileErrorNumber(const QFileDevice& f) {
+  switch (f.error()) {
+    case QFileDevice::PermissionsError: return ErrPermissionDenied;
+    case QFileDevice::ResourceError: return ErrDiskFull;
+    case QFileDevice::WriteError: return ErrDeviceIo;
+    default: return ErrPathFileAccess;
+  }
+}
+
+// Writes the whole file at once through a temporary file, so that a failed
+// write leaves the previous file as it was.
+void WriteWholeFile(const QString& path, const QByteArray& bytes) {
+  if (path.isEmpty()) RaiseRunTimeError(ErrBadFileName);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) RaiseRunTimeError(FileErrorNumber(file));
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    RaiseRunTimeError(FileErrorNumber(file));
+  }
+  if (!file.commit()) RaiseRunTimeError(FileErrorNumber(file));
+}
+
+bool HasContent(const QString& path) {
+  const QFileInfo info(path);
+  return info.isFile() && info.size() > 0;
+}
+
+void DeleteFile(const QString& path) {
+  QFile file(path);
+  if (file.exists() && !file.remove()) RaiseRunTimeError(FileErrorNumber(file));
+}
+}  // namespace
+
+QString EncodingName(const QByteArray& bytes) {
+  switch (EncodingOf(bytes)) {
+    case Encoding::UnicodeLE: return QStringLiteral("UniCode LE");
+    case Encoding::UnicodeBE: return QStringLiteral("UniCode BE");
+    case Encoding::Ansi: return QStringLiteral("ANSI");
+  }
+  return {};
+}
+
+bool OpenFile(const QString& path, QString& text) {
+  bool read = false;
+  Trap(QStringLiteral("OpenFile()"), [&] {
+    if (path.isEmpty()) RaiseRunTimeError(ErrBadFileName);
+    QFile file(path);
+    if (!file.exists()) return;
+    if (!file.open(QIODevice::ReadOnly)) RaiseRunTimeError(FileErrorNumber(file));
+    if (file.size() == 0) {
+      file.close();
+      DeleteFile(path);
+      return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) RaiseRunTimeError(ErrDeviceIo);
+    text = Decode(bytes);
+    StatusBarPanels().setText(2, EncodingName(bytes));
+    read = true;
+  });
+  return read;
+}
+
+bool SaveTextFile(const QString& path, const QString& text, bool appendAllowed) {
+  if (path.isEmpty() || path == QStringLiteral("*.txt")) return false;
+  QString existing;
+  bool cancelled = false;
+  Trap(path, [&] {
+    if (!HasContent(path)) return;
+    if (appendAllowed) {
+      const MsgAnswer answer =
+          MsgBox(path + " Already Exists." + kCrLf + "Yes - Append Data to End Of File" + kCrLf +
+                     " No - OverWrite File with New Data?" + kCrLf,
+                 MsgIcon::Exclamation, MsgButtons::YesNoCancel);
+      if (answer == MsgAnswer::Yes) {
+        OpenFile(path, existing);
+      } else if (answer == MsgAnswer::Cancel) {
+        cancelled = true;
+      }
+    } else if (MsgBox(path + " Already Exists.  Overwrite?", MsgIcon::Exclamation, MsgButtons::YesNo, 1) !=
+               MsgAnswer::Yes) {
+      cancelled = true;
+    }
+  });
+  if (cancelled) return false;
+  // The replaced file is swapped in only once the new one is complete.
+  const bool written = Trap(path, [&] { WriteWholeFile(path, Utf16LeWithMark(existing + text)); });
+  if (written) NeedsSaved = false;
+  return written;
+}
+
+void FileOut(const QString& path, const QString& text, int mode) {
+  ResumeTrap step(QStringLiteral("FileOut()"));
+  QString existing;
+  step([&] {
+    if (mode < 0 || mode > 3) RaiseRunTimeError(ErrInvalidArgument);
+    if (!HasContent(path)) return;
+    if (mode >= 2) {
+      OpenFile(path, existing);
+    } else {
+      // Reset the attributes so that a read-only file can be replaced.
+      QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::ReadOwner);
+    }
+  });
+  step([&] {
+    if (mode < 0 || mode > 3) return;
+    const QString all = existing + text;
+    QByteArray bytes;
+    if (mode == 0 || mode == 2) {
+      if (!all.isEmpty()) bytes = ToLatin1Checked(all + kCrLf);
+    } else if (!all.isEmpty()) {
+      bytes = Utf16LeWithMark(all);
+    }
+    WriteWholeFile(path, bytes);
+  });
+}
+
+bool FileExists(const QString& path) {
+  bool exists = false;
+  Trap(QStringLiteral("FileExists()"), [&] {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) return;
+    if (info.size() > 0) {
+      exists = true;
+    } else {
+      DeleteFile(path);
+    }
+  });
+  return exists;
+}
+
+int FileTypeOf(const QString& text) {
+  if (text.isEmpty()) RaiseRunTimeError(ErrInvalidArgument);
+  switch (text[0].unicode()) {
+    case 'K': return 'K';
+    case 'L': return 'L';
+    case 'N': return 'N';
+    case 'P': return 'P';
+    case 'U': return 'U';
+    default: return 'W';
+  }
+}
+
+QString SplitPath(const QString& path, int part) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const QString name = path.mid(slash + 1);
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  switch (part) {
+    case 0: return slash > 0 ? path.left(slash) : QString();
+    case 1: return dot >= 0 ? name.left(dot) : name;
+    case 2: return dot >= 0 ? name.mid(dot + 1) : QString();
+    default: return {};
+  }
+}
+
+QString ChangeExtension(const QString& path, const QString& extension) {
+  // A bare file name stays relative to the current folder.
+  if (!path.contains(QLatin1Char('/'))) return SplitPath(path, 1) + extension;
+  return SplitPath(path, 0) + QLatin1Char('/') + SplitPath(path, 1) + extension;
+}
+
+QString TrimBlanks(const QString& text) {
+  qsizetype begin = 0, end = text.size();
+  while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
+  while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
+  return text.mid(begin, end - begin);
+}
+
+qint16 SplitFields(const QString& text, const QString& delimiter, QStringList& list) {
+  if (text.isEmpty()) return 0;
+  QStringList fields;
+  QString rest = text;
+  while (!rest.isEmpty()) {
+    const qsizetype at = delimiter.isEmpty() ? -1 : rest.indexOf(delimiter);
+    if (at >= 0) {
+      fields.append(TrimBlanks(rest.left(at)));
+      rest = rest.mid(at + delimiter.size());
+    } else {
+      fields.append(TrimBlanks(rest));
+      rest.clear();
+    }
+  }
+  list = fields;
+  return qint16(qMin<qsizetype>(fields.size(), 32767));
+}
+
+QString NextLine(const QString& text, int& position) {
+  const qsizetype start = qMax(position, 1) - 1;
+  const qsizetype found = text.indexOf(kCrLf, start);
+  if (found >= 0) {
+    position = int(found) + 3;
+    return text.mid(start, found - start);
+  }
+  position = int(text.size()) + 1;
+  return text.mid(start);
+}

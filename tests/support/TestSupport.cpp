@@ -1,0 +1,103 @@
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QTest>
+
+#include "ErrHdlr.h"
+#include "ProgramFolder.h"
+
+ScriptedPrompter::ScriptedPrompter() { SetPrompter(this); }
+
+ScriptedPrompter::~ScriptedPrompter() { SetPrompter(nullptr); }
+
+void ScriptedPrompter::expectMessage(const QString& textPart, MsgAnswer answer) {
+  script_.append({QStringLiteral("message"), textPart, answer, {}});
+}
+void ScriptedPrompter::expectInput(const QString& promptPart, const QString& answer) {
+  script_.append({QStringLiteral("input"), promptPart, MsgAnswer::Ok, answer});
+}
+void ScriptedPrompter::expectOpenFile(const QString& answer) {
+  script_.append({QStringLiteral("open"), {}, MsgAnswer::Ok, answer});
+}
+void ScriptedPrompter::expectSaveFile(const QString& answer) {
+  script_.append({QStringLiteral("save"), {}, MsgAnswer::Ok, answer});
+}
+void ScriptedPrompter::expectFolder(const QString& answer) {
+  script_.append({QStringLiteral("folder"), {}, MsgAnswer::Ok, answer});
+}
+
+QStringList ScriptedPrompter::messageTexts() const {
+  QStringList texts;
+  for (const Question& q : asked_)
+    if (q.kind == QLatin1String("message")) texts.append(q.text);
+  return texts;
+}
+
+ScriptedPrompter::Entry ScriptedPrompter::take(const QString& kind, const QString& text) {
+  if (!script_.isEmpty() && script_.first().kind == kind && text.contains(script_.first().textPart))
+    return script_.takeFirst();
+  const QString what = kind + QStringLiteral(": ") + text;
+  if (unexpected_.isEmpty()) unexpected_ = what;
+  QTest::qFail(qPrintable(QStringLiteral("unexpected question ") + what), __FILE__, __LINE__);
+  Entry cancel;
+  cancel.kind = kind;
+  cancel.answer = MsgAnswer::Cancel;
+  return cancel;
+}
+
+MsgAnswer ScriptedPrompter::message(const MessageRequest& request) {
+  asked_.append({QStringLiteral("message"), request.text, request.icon, request.buttons, request.defaultButton,
+                 request.title});
+  const bool scriptedNext = !script_.isEmpty() && script_.first().kind == QLatin1String("message") &&
+                            request.text.contains(script_.first().textPart);
+  if (allowErrors_ && request.icon == MsgIcon::Critical && !scriptedNext) return MsgAnswer::Ok;
+  return take(QStringLiteral("message"), request.text).answer;
+}
+
+QString ScriptedPrompter::input(const QString& prompt, const QString& title, const QString&) {
+  asked_.append({QStringLiteral("input"), prompt, MsgIcon::None, MsgButtons::Ok, 0, title});
+  return take(QStringLiteral("input"), prompt).text;
+}
+
+QString ScriptedPrompter::openFileName(const FileDialogRequest& request) {
+  asked_.append({QStringLiteral("open"), request.title, MsgIcon::None, MsgButtons::Ok, 0, request.title});
+  return take(QStringLiteral("open"), request.title).text;
+}
+
+QString ScriptedPrompter::saveFileName(const FileDialogRequest& request) {
+  asked_.append({QStringLiteral("save"), request.title, MsgIcon::None, MsgButtons::Ok, 0, request.title});
+  return take(QStringLiteral("save"), request.title).text;
+}
+
+QString ScriptedPrompter::chooseFolder(const QString&, const QString& prompt) {
+  asked_.append({QStringLiteral("folder"), prompt, MsgIcon::None, MsgButtons::Ok, 0, {}});
+  return take(QStringLiteral("folder"), prompt).text;
+}
+
+TempProgramFolder::TempProgramFolder() { SetProgramFolder(dir_.path()); }
+
+TempProgramFolder::~TempProgramFolder() { SetProgramFolder(QString()); }
+
+QStringList TempProgramFolder::errorLog() const {
+  QStringList lines;
+  const QByteArray bytes = ReadAll(file(QStringLiteral("Errors.Txt")));
+  for (const QByteArray& line : bytes.split('\n')) {
+    if (line.isEmpty()) continue;
+    // "2026DEC06, 18:46:42, Err 8, ..." : drop the stamp (two fields).
+    QString text = QString::fromLatin1(line).trimmed();
+    lines.append(text.section(QStringLiteral(", "), 2));
+  }
+  return lines;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+  f.write(bytes);
+}

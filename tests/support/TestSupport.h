@@ -1,0 +1,79 @@
+#pragma once
+// Test helpers shared by the test programs.
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "Prompts.h"
+
+// A prompter that records every question, answers from a script and fails
+// the test on a question it did not expect. Install it for the scope of a test.
+class ScriptedPrompter : public Prompter {
+ public:
+  struct Question {
+    QString kind;  // "message", "input", "open", "save", "folder"
+    QString text;  // message text, prompt or dialog title
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    int defaultButton = 0;
+    QString title;
+  };
+
+  ScriptedPrompter();
+  ~ScriptedPrompter() override;
+
+  // Expects a message box whose text contains `textPart` and answers it.
+  void expectMessage(const QString& textPart, MsgAnswer answer);
+  // Expects an input box, file dialog or folder chooser and answers with text.
+  void expectInput(const QString& promptPart, const QString& answer);
+  void expectOpenFile(const QString& answer);
+  void expectSaveFile(const QString& answer);
+  void expectFolder(const QString& answer);
+  // Answers every critical error message box with OK without scripting it.
+  void allowErrorMessages(bool allow = true) { allowErrors_ = allow; }
+
+  const QList<Question>& asked() const { return asked_; }
+  QStringList messageTexts() const;
+  // True when every scripted answer was used.
+  bool allUsed() const { return script_.isEmpty(); }
+  QString unexpected() const { return unexpected_; }
+
+  MsgAnswer message(const MessageRequest& request) override;
+  QString input(const QString& prompt, const QString& title, const QString& defaultText) override;
+  QString openFileName(const FileDialogRequest& request) override;
+  QString saveFileName(const FileDialogRequest& request) override;
+  QString chooseFolder(const QString& startFolder, const QString& prompt) override;
+
+ private:
+  struct Entry {
+    QString kind;
+    QString textPart;
+    MsgAnswer answer = MsgAnswer::Ok;
+    QString text;
+  };
+  Entry take(const QString& kind, const QString& text);
+
+  QList<Entry> script_;
+  QList<Question> asked_;
+  QString unexpected_;
+  bool allowErrors_ = false;
+};
+
+// A temporary program folder set for the scope of a test, so that
+// "Errors.Txt" and the other program files go there.
+class TempProgramFolder {
+ public:
+  TempProgramFolder();
+  ~TempProgramFolder();
+  QString path() const { return dir_.path(); }
+  QString file(const QString& name) const { return dir_.filePath(name); }
+  // The lines of "Errors.Txt" without their time stamps ("Err 8, ..., place").
+  QStringList errorLog() const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QByteArray ReadAll(const QString& path);
+void WriteAll(const QString& path, const QByteArray& bytes);

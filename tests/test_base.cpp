@@ -1,0 +1,363 @@
+// Error log, message lists and the shared file routines.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "ErrHdlr.h"
+#include "FileComIO.h"
+#include "ProgramFolder.h"
+#include "Sinks.h"
+#include "TestSupport.h"
+
+class TestBase : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { ShowErrorMessages = false; }
+
+  void appErrorTexts_data();
+  void appErrorTexts();
+  void logLineFormat();
+  void logShowsMessageBox();
+  void timeStampUpperCaseMonth();
+  void trapStyles();
+  void unwritableLogLeavesTheTrap();
+
+  void messageListLimit();
+  void messageListUserSelection();
+  void hidDiagListLimit();
+  void textWindowModes();
+
+  void openFileEncodings_data();
+  void openFileEncodings();
+  void openFileMissingAndEmpty();
+  void saveTextFileNewAndAppend();
+  void saveTextFileQuestions();
+  void fileOutModes();
+  void fileExistsDeletesEmpty();
+  void fileTypeOf();
+  void splitPathAndExtension_data();
+  void splitPathAndExtension();
+  void splitFields_data();
+  void splitFields();
+  void nextLineReadsEveryLine();
+};
+
+void TestBase::appErrorTexts_data() {
+  QTest::addColumn<int>("code");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("0") << 0 << "Unknown File Type";
+  QTest::newRow("1") << 1 << "Device Not Connected";
+  QTest::newRow("4") << 4 << "Cell Board ADC TimeOut";
+  QTest::newRow("17") << 17 << "Key File can only be changed at Factory";
+  QTest::newRow("26") << 26 << "5kHz LoadCell Power too Low";
+  QTest::newRow("27") << 27 << "5kHz LoadCell Output out of Bounds";
+  QTest::newRow("28") << 28 << "Unknown User Defined Error";
+  QTest::newRow("-1") << -1 << "Unknown User Defined Error";
+}
+
+void TestBase::appErrorTexts() {
+  QFETCH(int, code);
+  QFETCH(QString, text);
+  try {
+    RaiseAppError(code);
+    QFAIL("RaiseAppError returned");
+  } catch (const AppError& e) {
+    QCOMPARE(e.number(), 8);
+    QCOMPARE(e.description(), text);
+  }
+}
+
+void TestBase::logLineFormat() {
+  TempProgramFolder folder;
+  Trap("GetKeyFile()", [] { RaiseAppError(ErrDeviceNotConnected); });
+  Trap("GetKeyFile()", [] { RaiseRunTimeError(ErrOverflow); });
+  const QByteArray log = ReadAll(folder.file("Errors.Txt"));
+  const QList<QByteArray> lines = log.split('\n');
+  QCOMPARE(lines.size(), 3);  // two lines, each ended by CR LF
+  QVERIFY(lines[0].endsWith('\r'));
+  const QRegularExpression stamp("^\\d{4}[A-Z]{3}\\d{2}, \\d{2}:\\d{2}:\\d{2}, ");
+  QVERIFY(stamp.match(QString::fromLatin1(lines[0])).hasMatch());
+  QCOMPARE(folder.errorLog(),
+           QStringList({"Err 8, Device Not Connected, GetKeyFile()", "Err 6, Overflow, GetKeyFile()"}));
+  QCOMPARE(CurrentError().number, 0);  // logging clears the error
+}
+
+void TestBase::logShowsMessageBox() {
+  TempProgramFolder folder;
+  ScriptedPrompter prompts;
+  ShowErrorMessages = true;
+  prompts.expectMessage("Err 8, LngIdx Out of Bounds, DeleteLanguageFile()", MsgAnswer::Ok);
+  Trap("DeleteLanguageFile()", [] { RaiseAppError(ErrLngIdxOutOfBounds); });
+  QVERIFY(prompts.allUsed());
+  QCOMPARE(prompts.asked().first().icon, MsgIcon::Critical);
+  QCOMPARE(prompts.asked().first().buttons, MsgButtons::Ok);
+  QCOMPARE(prompts.asked().first().title, QString("voze Tessik PC Application"));
+}
+
+void TestBase::timeStampUpperCaseMonth() {
+  QCOMPARE(ErrorLogTimeStamp(QDateTime(QDate(2026, 12, 6), QTime(18, 46, 42))), QString("2026DEC06, 18:46:42"));
+  QCOMPARE(ErrorLogTimeStamp(QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5))), QString("2027JAN02, 03:04:05"));
+}
+
+void TestBase::trapStyles() {
+  TempProgramFolder folder;
+  // Log and resume: the failing step is skipped, the next one runs.
+  QStringList ran;
+  ResumeTrap step("Steps()");
+  step([&] { ran << "1"; });
+  step([&] { RaiseAppError(ErrIllegalResponse); ran << "not reached"; });
+  step([&] { ran << "3"; });
+  QCOMPARE(ran, QStringList({"1", "3"}));
+  QVERIFY(step.anyFailed());
+  QCOMPARE(folder.errorLog(), QStringList({"Err 8, Illegal Response from Device, Steps()"}));
+}
+
+void TestBase::unwritableLogLeavesTheTrap() {
+  // A log that cannot be written: the new error goes to the trap's caller.
+  QTemporaryDir dir;
+  SetProgramFolder(dir.path());
+  QDir(dir.path()).mkdir("Errors.Txt");  // a folder where the log should be
+  bool caught = false;
+  try {
+    Trap("PingDevice()", [] { RaiseAppError(ErrDeviceNotConnected); });
+  } catch (const AppError& e) {
+    caught = true;
+    QCOMPARE(e.number(), int(ErrPathFileAccess));
+  }
+  SetProgramFolder(QString());
+  QVERIFY(caught);
+}
+
+void TestBase::messageListLimit() {
+  MessageList list(MessageList::LimitRule::SelectedIndexOver500);
+  for (int i = 0; i < 502; ++i) list.add(QString::number(i));
+  QCOMPARE(list.count(), 502);
+  list.add("next");
+  QCOMPARE(list.lines(), QStringList({MessageList::clearedMarker(), "next"}));
+  QCOMPARE(list.selectedIndex(), 1);
+  list.clear();  // a frame click: no marker
+  QCOMPARE(list.count(), 0);
+}
+
+void TestBase::messageListUserSelection() {
+  MessageList list(MessageList::LimitRule::SelectedIndexOver500);
+  for (int i = 0; i < 502; ++i) list.add(QString::number(i));
+  list.select(500);
+  list.add("a");
+  QCOMPARE(list.count(), 503);
+  QCOMPARE(list.selectedIndex(), 502);
+  list.add("b");
+  QCOMPARE(list.lines(), QStringList({MessageList::clearedMarker(), "b"}));
+}
+
+void TestBase::hidDiagListLimit() {
+  MessageList list(MessageList::LimitRule::CountOver500);
+  for (int i = 0; i < 500; ++i) list.add(QString::number(i));
+  list.select(-1);
+  list.add("501st");
+  QCOMPARE(list.count(), 501);
+  list.add("x");
+  QCOMPARE(list.lines(), QStringList({MessageList::clearedMarker(), "x"}));
+}
+
+void TestBase::textWindowModes() {
+  TextWindow w;
+  w.show("a\r\n", 1);
+  w.show("b\r\n", 0);
+  QCOMPARE(w.text(), QString("a\r\nb\r\n"));
+  w.show("c", 1);
+  QCOMPARE(w.text(), QString("c"));
+}
+
+void TestBase::openFileEncodings_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("encoding");
+  QTest::newRow("odd length with LE mark is ANSI")
+      << QByteArray("\xFF\xFE\x41", 3) << QString(QChar(255)) + QChar(254) + "A" << "ANSI";
+  QTest::newRow("big endian") << QByteArray("\xFE\xFF\x00\x41\x00\x42", 6) << "AB" << "UniCode BE";
+  QTest::newRow("little endian") << QByteArray("\xFF\xFE\x41\x00\xAC\x20", 6) << QString("A") + QChar(0x20AC)
+                                 << "UniCode LE";
+  QTest::newRow("ansi high bytes") << QByteArray("\xE9\x0D\x0A", 3) << QString(QChar(0xE9)) + "\r\n" << "ANSI";
+}
+
+void TestBase::openFileEncodings() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, text);
+  QFETCH(QString, encoding);
+  QTemporaryDir dir;
+  WriteAll(dir.filePath("f.txt"), bytes);
+  QString read;
+  QVERIFY(OpenFile(dir.filePath("f.txt"), read));
+  QCOMPARE(read, text);
+  QCOMPARE(StatusBarPanels().text(2), encoding);
+}
+
+void TestBase::openFileMissingAndEmpty() {
+  QTemporaryDir dir;
+  QString text = "unchanged";
+  QVERIFY(!OpenFile(dir.filePath("missing.txt"), text));
+  QVERIFY(!QFile::exists(dir.filePath("missing.txt")));
+  WriteAll(dir.filePath("empty.txt"), {});
+  QVERIFY(!OpenFile(dir.filePath("empty.txt"), text));
+  QVERIFY(!QFile::exists(dir.filePath("empty.txt")));
+  QCOMPARE(text, QString("unchanged"));
+}
+
+void TestBase::saveTextFileNewAndAppend() {
+  QTemporaryDir dir;
+  ScriptedPrompter prompts;
+  NeedsSaved = true;
+  QVERIFY(SaveTextFile(dir.filePath("new.txt"), "x", true));
+  QCOMPARE(ReadAll(dir.filePath("new.txt")), QByteArray("\xFF\xFE\x78\x00", 4));
+  QVERIFY(!NeedsSaved);
+
+  WriteAll(dir.filePath("ansi.txt"), "A");
+  prompts.expectMessage(" Already Exists.\r\nYes - Append Data to End Of File\r\n No - OverWrite File with New Data?\r\n",
+                        MsgAnswer::Yes);
+  QVERIFY(SaveTextFile(dir.filePath("ansi.txt"), "B", true));
+  QCOMPARE(ReadAll(dir.filePath("ansi.txt")), QByteArray("\xFF\xFE\x41\x00\x42\x00", 6));
+  QCOMPARE(prompts.asked().last().buttons, MsgButtons::YesNoCancel);
+  QCOMPARE(prompts.asked().last().icon, MsgIcon::Exclamation);
+
+  QVERIFY(!SaveTextFile("", "x", true));
+  QVERIFY(!SaveTextFile("*.txt", "x", true));
+  QVERIFY(prompts.allUsed());
+}
+
+void TestBase::saveTextFileQuestions() {
+  QTemporaryDir dir;
+  ScriptedPrompter prompts;
+  const QString path = dir.filePath("f.txt");
+  WriteAll(path, "old");
+  // Append allowed: No overwrites, Cancel keeps the file.
+  prompts.expectMessage("Already Exists.", MsgAnswer::Cancel);
+  QVERIFY(!SaveTextFile(path, "new", true));
+  QCOMPARE(ReadAll(path), QByteArray("old"));
+  prompts.expectMessage("Already Exists.", MsgAnswer::No);
+  QVERIFY(SaveTextFile(path, "n", true));
+  QCOMPARE(ReadAll(path), QByteArray("\xFF\xFE\x6E\x00", 4));
+  // Append not allowed: Yes/No with No preselected.
+  prompts.expectMessage(path + " Already Exists.  Overwrite?", MsgAnswer::No);
+  QVERIFY(!SaveTextFile(path, "z", false));
+  QCOMPARE(prompts.asked().last().defaultButton, 1);
+  QCOMPARE(prompts.asked().last().buttons, MsgButtons::YesNo);
+  prompts.expectMessage("Overwrite?", MsgAnswer::Yes);
+  QVERIFY(SaveTextFile(path, "z", false));
+  QCOMPARE(ReadAll(path), QByteArray("\xFF\xFE\x7A\x00", 4));
+  QVERIFY(prompts.allUsed());
+}
+
+void TestBase::fileOutModes() {
+  TempProgramFolder folder;
+  const QString path = folder.file("data.txt");
+  FileOut(path, "a", 0);
+  QCOMPARE(ReadAll(path), QByteArray("a\r\n"));
+  FileOut(path, "b", 2);
+  QCOMPARE(ReadAll(path), QByteArray("a\r\nb\r\n"));
+  FileOut(path, "c", 1);
+  QCOMPARE(ReadAll(path), QByteArray("\xFF\xFE\x63\x00", 4));
+  FileOut(path, "d", 3);
+  QCOMPARE(ReadAll(path), QByteArray("\xFF\xFE\x63\x00\x64\x00", 6));
+  FileOut(path, "", 0);
+  QVERIFY(QFile::exists(path));
+  QCOMPARE(ReadAll(path), QByteArray());
+  // A character without an 8-bit code is refused; the file is kept as it was.
+  FileOut(path, "keep", 0);
+  FileOut(path, QString(QChar(0x4E2D)), 2);
+  QCOMPARE(ReadAll(path), QByteArray("keep\r\n"));
+  QCOMPARE(folder.errorLog(), QStringList({"Err 93, Character has no 8-bit code, FileOut()"}));
+}
+
+void TestBase::fileExistsDeletesEmpty() {
+  QTemporaryDir dir;
+  WriteAll(dir.filePath("e.txt"), {});
+  QVERIFY(!FileExists(dir.filePath("e.txt")));
+  QVERIFY(!QFile::exists(dir.filePath("e.txt")));
+  WriteAll(dir.filePath("f.txt"), "x");
+  QVERIFY(FileExists(dir.filePath("f.txt")));
+  QVERIFY(!FileExists(dir.filePath("none.txt")));
+}
+
+void TestBase::fileTypeOf() {
+  QCOMPARE(FileTypeOf("P\r\n"), int('P'));
+  QCOMPARE(FileTypeOf("k"), int('W'));
+  QCOMPARE(FileTypeOf("N"), 78);
+  bool raised = false;
+  try {
+    FileTypeOf("");
+  } catch (const AppError& e) {
+    raised = e.number() == ErrInvalidArgument;
+  }
+  QVERIFY(raised);
+}
+
+void TestBase::splitPathAndExtension_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("folder");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("ext");
+  QTest::addColumn<QString>("asTxt");
+  QTest::newRow("csv") << "/home/u/log.csv" << "/home/u" << "log" << "csv" << "/home/u/log.txt";
+  QTest::newRow("no dot") << "/home/u.d/README" << "/home/u.d" << "README" << "" << "/home/u.d/README.txt";
+  QTest::newRow("two dots") << "/a/b.c.d" << "/a" << "b.c" << "d" << "/a/b.c.txt";
+  QTest::newRow("root") << "/x.txt" << "" << "x" << "txt" << "/x.txt";
+  QTest::newRow("bare name") << "log.csv" << "" << "log" << "csv" << "log.txt";
+}
+
+void TestBase::splitPathAndExtension() {
+  QFETCH(QString, path);
+  QFETCH(QString, folder);
+  QFETCH(QString, name);
+  QFETCH(QString, ext);
+  QFETCH(QString, asTxt);
+  QCOMPARE(SplitPath(path, 0), folder);
+  QCOMPARE(SplitPath(path, 1), name);
+  QCOMPARE(SplitPath(path, 2), ext);
+  QCOMPARE(SplitPath(path, 3), QString());
+  QCOMPARE(ChangeExtension(path, ".txt"), asTxt);
+}
+
+void TestBase::splitFields_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("delimiter");
+  QTest::addColumn<QStringList>("fields");
+  QTest::newRow("spec example") << "a, b,,c," << "," << QStringList({"a", "b", "", "c"});
+  QTest::newRow("no delimiter") << "  abc " << "," << QStringList({"abc"});
+  QTest::newRow("leading empty") << ",x" << "," << QStringList({"", "x"});
+  QTest::newRow("long delimiter") << "1, 2, 3" << ", " << QStringList({"1", "2", "3"});
+  QTest::newRow("tab kept") << "\ta ,b" << "," << QStringList({"\ta", "b"});
+  QTest::newRow("empty delimiter") << "a,b" << "" << QStringList({"a,b"});
+}
+
+void TestBase::splitFields() {
+  QFETCH(QString, text);
+  QFETCH(QString, delimiter);
+  QFETCH(QStringList, fields);
+  QStringList list{"old1", "old2", "old3", "old4", "old5"};
+  QCOMPARE(int(SplitFields(text, delimiter, list)), int(fields.size()));
+  QCOMPARE(list, fields);
+  QStringList untouched{"keep"};
+  QCOMPARE(int(SplitFields("", ",", untouched)), 0);
+  QCOMPARE(untouched, QStringList({"keep"}));
+}
+
+void TestBase::nextLineReadsEveryLine() {
+  const QString text = "A\r\nB";
+  int position = 1;
+  QCOMPARE(NextLine(text, position), QString("A"));
+  QCOMPARE(position, 4);
+  QVERIFY(MoreLines(text, position));
+  QCOMPARE(NextLine(text, position), QString("B"));  // a last line without CR LF is read too
+  QVERIFY(!MoreLines(text, position));
+
+  QStringList lines;
+  const QString crlfEnded = "x\r\n\r\nyz\r\n";
+  for (int p = 1; MoreLines(crlfEnded, p);) lines << NextLine(crlfEnded, p);
+  QCOMPARE(lines, QStringList({"x", "", "yz"}));
+}
+
+QTEST_GUILESS_MAIN(TestBase)
+#include "test_base.moc"
