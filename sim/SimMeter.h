@@ -60,7 +60,22 @@ class SimMeter {
   // The last command code handled and every output report received (tests).
   const QList<QByteArray>& receivedReports() const { return received_; }
 
+  // The files the meter holds, as stored (empty text for an empty slot).
+  QString productFile(int lang, int prod) const;
+  QString languageFile(int lang) const;
+  QString userFile() const;
+  QString normalizationFile() const;
+  QString keyFile() const;
+
  private:
+  QByteArray command(const QByteArray& outputReport);
+  void upload(quint8 reportId, const QByteArray& report);
+  QString softwareInfo(int item) const;
+  void seed();
+  QString readFile(const QString& name) const;
+  bool writeFile(const QString& name, const QString& text);
+  void removeFile(const QString& name);
+
   struct State;
   State* state_;
   QString folder_;
