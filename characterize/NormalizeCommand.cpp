@@ -1,0 +1,115 @@
+#include "NormalizeCommand.h"
+
+#include <QFileInfo>
+#include <cstdio>
+
+#include "CharCreateNorm.h"
+#include "ErrHdlr.h"
+#include "ProgramFolder.h"
+#include "Prompts.h"
+
+namespace {
+void Print(FILE* stream, const QString& text) {
+  QString out = text;
+  out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QByteArray bytes = out.toLocal8Bit() + '\n';
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+// Prints every message and answers it as the options say.
+class CommandPrompter : public Prompter {
+ public:
+  CommandPrompter(bool force, FILE* out) : force_(force), out_(out) {}
+  MsgAnswer message(const MessageRequest& request) override {
+    Print(out_, request.text);
+    if (request.text.endsWith(QStringLiteral(" Create File Anyway?"))) return force_ ? MsgAnswer::Yes : MsgAnswer::No;
+    return request.preselected();
+  }
+  QString input(const QString&, const QString&, const QString&) override { return {}; }
+  QString openFileName(const FileDialogRequest&) override { return {}; }
+  QString saveFileName(const FileDialogRequest&) override { return {}; }
+  QString chooseFolder(const QString&, const QString&) override { return {}; }
+
+ private:
+  bool force_;
+  FILE* out_;
+};
+
+int UsageError(FILE* err, const QString& why) {
+  Print(err, QStringLiteral("tessik-cli normalize: ") + why);
+  Print(err, NormalizeUsage());
+  return 2;
+}
+}  // namespace
+
+QString NormalizeUsage() {
+  return QStringLiteral("usage: tessik-cli normalize --folder DIR --serial SERIAL [--force] [--program-folder DIR]");
+}
+
+int RunNormalizeCommand(const QStringList& argsIn, FILE* out, FILE* err) {
+  QStringList args = argsIn;
+  if (!args.isEmpty() && args.first() == QLatin1String("normalize")) args.removeFirst();
+
+  QString folder, serial, programFolder;
+  bool haveFolder = false, haveSerial = false, haveProgramFolder = false, force = false;
+  for (int i = 0; i < args.size(); ++i) {
+    QString arg = args[i], value;
+    const qsizetype eq = arg.indexOf(QLatin1Char('='));
+    bool inlineValue = false;
+    if (arg.startsWith(QLatin1String("--")) && eq > 0) {
+      value = arg.mid(eq + 1);
+      arg = arg.left(eq);
+      inlineValue = true;
+    }
+    auto takeValue = [&](QString& into, bool& have) {
+      if (have) return QStringLiteral("%1 given twice").arg(arg);
+      if (!inlineValue) {
+        if (i + 1 >= args.size()) return QStringLiteral("%1 needs a value").arg(arg);
+        value = args[++i];
+      }
+      into = value;
+      have = true;
+      return QString();
+    };
+    QString problem;
+    if (arg == QLatin1String("--folder")) {
+      problem = takeValue(folder, haveFolder);
+    } else if (arg == QLatin1String("--serial")) {
+      problem = takeValue(serial, haveSerial);
+    } else if (arg == QLatin1String("--program-folder")) {
+      problem = takeValue(programFolder, haveProgramFolder);
+    } else if (arg == QLatin1String("--force") && !inlineValue) {
+      force = true;
+    } else {
+      problem = QStringLiteral("unknown argument ") + args[i];
+    }
+    if (!problem.isEmpty()) return UsageError(err, problem);
+  }
+  if (!haveFolder || folder.isEmpty()) return UsageError(err, QStringLiteral("--folder DIR is required"));
+  if (!haveSerial) return UsageError(err, QStringLiteral("--serial SERIAL is required"));
+  const QString padded = PadSerialNumber(serial);
+  for (QChar c : padded)
+    if (c.unicode() < 32 || c == QLatin1Char('/') || c == QLatin1Char('\\'))
+      return UsageError(err, QStringLiteral("the serial number cannot be part of a file name"));
+  if (haveProgramFolder) {
+    if (!QFileInfo(programFolder).isDir()) return UsageError(err, QStringLiteral("no folder ") + programFolder);
+    SetProgramFolder(programFolder);
+  }
+
+  CommandPrompter prompter(force, out);
+  Prompter* previous = &Prompts();
+  SetPrompter(&prompter);
+  const bool previousShow = ShowErrorMessages;
+  ShowErrorMessages = true;  // logged errors are shown as the page shows them
+  bool written = false;
+  try {
+    written = CreateNormalizationFile(folder, serial);
+  } catch (const AppError& e) {
+    // Only an error log that cannot be written gets here.
+    Print(err, QStringLiteral("Err ") + QString::number(e.number()) + QStringLiteral(", ") + e.description());
+  }
+  ShowErrorMessages = previousShow;
+  SetPrompter(previous);
+  return written ? 0 : 1;
+}
