@@ -95,7 +95,6 @@ grep -q 'output report id 2, 4096 bytes' "$BRIDGE_LOG"; on_wire=$?
 cli GetProductFile 17 0
 # The answer runs to the end of the report: compare up to the end of the file.
 tr -d '\000' <"$OUT" | sed -n '1,/^<EOF>/p' >/tmp/product.back
-printf '\n' >>/tmp/product.back
 tr -d '\r' </tmp/product.txt >/tmp/product.want
 indent /tmp/product.back
 if [ $sent_rc -eq 0 ] && [ $on_wire -eq 0 ] && [ $RC -eq 0 ] && tr -d '\r' </tmp/product.back | cmp -s - /tmp/product.want; then
@@ -122,7 +121,6 @@ grep -q 'output report id 5, 4096 bytes' "$BRIDGE_LOG"; on_wire=$?
 cli --hid-trace GetLanguageFile 9
 read_bytes=$(grep -c '^ NumberOfBytesRead: 4096$' "$ERR")
 tr -d '\000' <"$OUT" | sed -n '1,/^<EOF>/p' >/tmp/language.back
-printf '\n' >>/tmp/language.back
 tr -d '\r' </tmp/language.txt >/tmp/language.want
 head -4 /tmp/language.back | indent; echo "    ..."; tail -3 /tmp/language.back | indent
 if [ "$bytes" -eq 4094 ] && [ $sent_rc -eq 0 ] && [ $on_wire -eq 0 ] && [ $RC -eq 0 ] && [ "$read_bytes" -ge 1 ] &&
