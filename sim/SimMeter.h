@@ -56,6 +56,14 @@ class SimMeter {
   // characterization positions.
   void setAttitude(int position);
   void setAmbientTemperature(double celsius);
+  // Keys that are open (not pressed), one bit each: Home 1, Up 2, Enter 4, Down 8.
+  void setKeysOpen(quint8 bits);
+
+  // What the meter shows and keeps (tests).
+  QString displayedText() const;     // the last menu text shown by SendText2Display
+  QList<quint8> errorCodes() const;  // the meter's error log, most recent first
+  int currentLanguage() const;
+  int currentProduct() const;
 
   // The last command code handled and every output report received (tests).
   const QList<QByteArray>& receivedReports() const { return received_; }
@@ -69,6 +77,10 @@ class SimMeter {
 
  private:
   QByteArray command(const QByteArray& outputReport);
+  QByteArray applyFault(quint8 code, QByteArray answer);
+  void measurementSequence(quint8 which, QByteArray& answer);
+  void saveSelection();
+  void logMeterError(quint8 code);
   void upload(quint8 reportId, const QByteArray& report);
   QString softwareInfo(int item) const;
   void seed();

@@ -1,7 +1,9 @@
 #include "SimSeed.h"
 
 #include <QStringList>
+#include <cmath>
 
+#include "SimPhysics.h"
 #include "SimText.h"
 
 namespace {
@@ -118,7 +120,57 @@ QString LanguageText(int lang, const QString& desc, const QList<QPair<QString, Q
   for (const auto& entry : menu) t += entry.first + QLatin1Char('=') + entry.second + kCrLf;
   return t + QStringLiteral("<EOF>") + kCrLf;
 }
+
+// "0.000E+00": three decimals and a signed exponent of at least two digits.
+QString Scientific(double v) {
+  QString t = QString::number(v, 'E', 3);  // e.g. 1.235E+03
+  const qsizetype e = t.indexOf(QLatin1Char('E'));
+  QString exponent = t.mid(e + 2);
+  while (exponent.size() > 2 && exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
+  return t.left(e + 2) + exponent.rightJustified(2, QLatin1Char('0'));
+}
+
 }  // namespace
+
+QString NormalizationText() {
+  using namespace SimModel;
+  const double a = AccelAngleA, b = AccelAngleB, c = AccelAngleC;
+  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
+               sc = std::sin(c);
+  const double r0[3] = {cb * cc, -cb * sc, sb};
+  const double r1[3] = {sa * sb * cc + ca * sc, -sa * sb * sc + ca * cc, -sa * cb};
+  double acc[8] = {};
+  for (int o = 0; o < 3; ++o) {
+    acc[o] = AccelGain[size_t(o)] * r0[o] * 0.001;
+    acc[4 + o] = AccelGain[size_t(o)] * r1[o] * 0.001;
+    acc[3] += 10 * acc[o] * AccelOffset[size_t(o)];
+    acc[7] += 10 * acc[4 + o] * AccelOffset[size_t(o)];
+  }
+  const double r2M = CellResistanceOhm, c2M = CellCapacitancePF;
+  const double r5k = 10010.13211836, c5k = 101.218627730655;
+  const auto fixed = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
+  const auto evo = [](double volts) { return QString::number(std::lround((volts - 1.25) * 65535 / 2.5)); };
+  QString t = QStringLiteral("N") + kCrLf;
+  const char* accNames[8] = {"AccAa", "AccAb", "AccAc", "AccAd", "AccBa", "AccBb", "AccBc", "AccBd"};
+  for (int i = 0; i < 8; ++i) t += QString::fromLatin1(accNames[i]) + QStringLiteral(" = ") + Scientific(acc[i]) + kCrLf;
+  t += QStringLiteral("Ldk = ") + Scientific(LoadCellGramsPerRatio) + kCrLf;
+  t += QStringLiteral("LdECW = ") + fixed(LoadCellEmptyRatio, 5) + kCrLf;
+  t += QStringLiteral("TBias = ") + fixed(-CellTempOffset, 1) + kCrLf;
+  t += QStringLiteral("TuBias = ") + fixed(-UnitTempOffset, 1) + kCrLf;
+  t += QStringLiteral("Ru0_2M = ") + fixed(r2M * 54156990 / (r2M + 54156990), 3) + kCrLf;
+  t += QStringLiteral("Cu0_2M = ") + fixed(c2M + 0.809267, 3) + kCrLf;
+  t += QStringLiteral("Ru1_2M = ") + fixed(r2M * 999.99368 / (r2M + 999.99368), 3) + kCrLf;
+  t += QStringLiteral("Cu1_2M = ") + fixed(c2M + 0.602597, 3) + kCrLf;
+  t += QStringLiteral("Ru0_5k = ") + fixed(r5k * 8.665043E12 / (r5k + 8.665043E12), 3) + kCrLf;
+  t += QStringLiteral("Cu0_5k = ") + fixed(c5k + 0.809267, 3) + kCrLf;
+  t += QStringLiteral("Ru3_5k = ") + fixed(r5k * 771.750304 / (r5k + 771.750304), 3) + kCrLf;
+  t += QStringLiteral("Cu3_5k = ") + fixed(c5k + 21736.88, 3) + kCrLf;
+  t += QStringLiteral("Ek2M = ") + fixed(Gain2M, 5) + kCrLf;
+  t += QStringLiteral("Ek5k = ") + fixed(Gain5k, 5) + kCrLf;
+  t += QStringLiteral("EVo2M = ") + evo(OffsetVolts2M) + kCrLf;
+  t += QStringLiteral("EVo5k = ") + evo(OffsetVolts5k) + kCrLf;
+  return t + QStringLiteral("<EOF>") + kCrLf;
+}
 
 QString ConstantsCheckSum(const QStringList& constants) {
   int sum = 0;
@@ -183,7 +235,7 @@ QList<SeedFile> SeedFiles() {
   files.append({QStringLiteral("U"), 0, 0,
                 QStringLiteral("U\r\nOwner=Prairie Grain Co-op\r\nSite=Elevator 3\r\nUnits=0\r\nAutoOff=5\r\n"
                                "Contrast=7\r\nAverageCount=3\r\n<EOF>\r\n")});
-  files.append({QStringLiteral("N"), 0, 0, QString()});  // filled by the meter from its physical model
+  files.append({QStringLiteral("N"), 0, 0, NormalizationText()});
   files.append({QStringLiteral("K"), 0, 0, KeyText(QStringLiteral("Q52817-3000-10472"), QStringLiteral("Tessik GM-2"))});
   return files;
 }

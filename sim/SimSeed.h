@@ -26,3 +26,5 @@ QString ConstantsCheckSum(const QStringList& constants);
 QString ProductText(int prod, int lang, const QString& name, const QString& issue, const QStringList& k,
                     const QString& twBias, const QString& mBias, int jmpMax, int jmpMin);
 QString KeyText(const QString& amsn, const QString& model);
+// The normalization file that characterizing this simulated meter should give.
+QString NormalizationText();
