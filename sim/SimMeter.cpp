@@ -260,8 +260,8 @@ QByteArray SimMeter::command(const QByteArray& out) {
   a[0] = 1;  // input report ID
   a[1] = 1;  // acknowledge
   const auto put = [&](int i, int v) { a[i] = char(quint8(v)); };
-  const auto put16 = [&](int i, int v) {  // high byte first
-    const quint16 u = quint16(qint16(qBound(-32768, v, 65535 > 32767 && v > 32767 ? 65535 : 32767)));
+  const auto put16 = [&](int i, int v) {  // signed 16-bit, high byte first
+    const quint16 u = quint16(qint16(qBound(-32768, v, 32767)));
     put(i, u >> 8);
     put(i + 1, u & 0xFF);
   };

@@ -52,6 +52,7 @@ class TestSimMeter : public QObject {
   void uploadRoundTripThroughTransport();
   void largestLanguageFitsTheReport();
   void rejectedUploadIsLoggedNotStored();
+  void keyUploadKeepsTheModel();
   void busyPolling_data();
   void busyPolling();
   void faults_data();
@@ -194,6 +195,21 @@ void TestSimMeter::rejectedUploadIsLoggedNotStored() {
   QCOMPARE(Byte(answer, 3), quint8(21));
   QCOMPARE(Byte(answer, 5), quint8(22));
   QCOMPARE(Byte(answer, 6), quint8(0));
+}
+
+void TestSimMeter::keyUploadKeepsTheModel() {
+  QTemporaryDir dir;
+  SimMeter meter(dir.path());
+  const QString model = meter.keyFile().section(QLatin1String("Model="), 1).section(QLatin1String("\r\n"), 0, 0);
+  QVERIFY(!model.isEmpty());
+  // The factory's key text: 8-bit characters, no "<EOF>".
+  QByteArray report(SimMeter::ReportLength, '\0');
+  report[0] = 7;
+  const QByteArray text("K\r\nAMSN=Q52817-3000-12345\r\n");
+  report.replace(1, text.size(), text);
+  meter.handle(report);
+  const QString key = ReportText(meter.handle(Request({0x07})), 1);
+  QVERIFY(key.startsWith(QStringLiteral("K\r\nAMSN=Q52817-3000-12345\r\nModel=") + model + QStringLiteral("\r\n<EOF>\r\n")));
 }
 
 void TestSimMeter::busyPolling_data() {
