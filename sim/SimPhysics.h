@@ -14,8 +14,8 @@ inline constexpr double AdcVolts(double counts) { return counts * 2.5 / 65535.0 
 // 2i + 1 reads Vo + M, where rho_i = Gain * 1E-4 / |Y - K_i| for the eight
 // reference admittances K_i and the cell's admittance Y = (susceptance, conductance).
 inline constexpr double OffsetVolts2M = 1.30;   // EVo2M about 1311 counts
-inline constexpr double Magnitude2M = 1.60;     // volts above the offset
-inline constexpr double Gain2M = 1.638;         // Ek2M
+inline constexpr double Magnitude2M = 2.18;     // volts above the offset
+inline constexpr double Gain2M = 1.2;           // Ek2M
 inline constexpr double CellCapacitancePF = 28.65;
 inline constexpr double CellResistanceOhm = 100000.0;
 
@@ -23,14 +23,14 @@ inline constexpr double CellResistanceOhm = 100000.0;
 // above the offset, with m0 * m3 / 0.500188877003 = m1 * m2 / 0.060771838367).
 inline constexpr double OffsetVolts5k = 1.295;  // EVo5k about 1179 counts
 inline constexpr double Magnitude5k = 1.60;     // m2 (channel 17)
-inline constexpr double Gain5k = 0.9 / 0.500188877003;  // Ek5k = m0 / (m2 * 0.500188877003), m0 = 0.9 m2
-inline constexpr double Branch5k = 0.20;        // m1 (channel 20)
+inline constexpr double Gain5k = 1.1;           // Ek5k = m0 / (m2 * 0.500188877003)
+inline constexpr double Branch5k = 0.12;        // m1 (channel 20)
 
 // Load cell: input (excitation) reading about 52000 counts; output reading =
 // input * (EmptyRatio + grams / GramsPerRatio).
 inline constexpr double LoadCellInput = 52000.0;
 inline constexpr double LoadCellEmptyRatio = 0.15;    // LdECW
-inline constexpr double LoadCellGramsPerRatio = 2000.0;  // Ldk
+inline constexpr double LoadCellGramsPerRatio = 20000.0;  // Ldk
 
 // Accelerometer: raw = 10 * offset + (1000 / gain) * R(a, b, c)^T * gravity,
 // the inverse of the calibration model; angles in radians.

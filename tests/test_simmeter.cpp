@@ -413,8 +413,8 @@ void TestSimMeter::loadCellLinearInMass() {
   };
   const double r0 = meanRatio(0), r250 = meanRatio(250), r500 = meanRatio(500), r1000 = meanRatio(1000);
   QVERIFY(std::abs(r0 - 0.15) < 0.001);
-  QVERIFY(std::abs(500 / (r500 - r0) - 2000) < 20);  // grams per unit of ratio
-  QVERIFY(std::abs((r1000 - r500) - 2 * (r500 - r250)) < 0.001);
+  QVERIFY(std::abs(1000 / (r1000 - r0) - SimModel::LoadCellGramsPerRatio) < 200);  // grams per unit of ratio
+  QVERIFY(std::abs((r1000 - r500) - 2 * (r500 - r250)) < 0.0002);
 }
 
 void TestSimMeter::cellChannelsPassMagnitudeCheck() {
