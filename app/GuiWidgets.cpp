@@ -1,0 +1,95 @@
+#include "GuiWidgets.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "Sinks.h"
+
+namespace {
+double LogicalDpi() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+  return dpi > 0 ? dpi : 96.0;
+}
+}  // namespace
+
+int TwipsToPixels(double twips) { return qRound(twips * LogicalDpi() / 1440.0); }
+double PixelsToTwips(int pixels) { return qRound(pixels * 1440.0 / LogicalDpi()); }
+
+ClickFrame::ClickFrame(const QString& name, const QString& title, QWidget* parent) : QGroupBox(title, parent) {
+  setObjectName(name);
+}
+
+void ClickFrame::mousePressEvent(QMouseEvent* event) {
+  QGroupBox::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton) emit clicked();
+}
+
+MessageListView::MessageListView(const QString& name, MessageList& list, QWidget* parent)
+    : QListWidget(parent), list_(list) {
+  setObjectName(name);
+  setUniformItemSizes(true);  // keeps adding lines cheap
+  addItems(list.lines());
+  if (list.selectedIndex() >= 0) setCurrentRow(list.selectedIndex());
+  connect(&list, &MessageList::lineAdded, this, [this](const QString& line) {
+    following_ = true;
+    addItem(line);
+    following_ = false;
+  });
+  connect(&list, &MessageList::cleared, this, [this] {
+    following_ = true;
+    clear();
+    following_ = false;
+  });
+  connect(&list, &MessageList::selectionChanged, this, [this](int index) {
+    following_ = true;
+    setCurrentRow(index);
+    if (index >= 0) scrollToItem(item(index));
+    following_ = false;
+  });
+  connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!following_) list_.select(row);
+  });
+}
+
+TextWindowView::TextWindowView(const QString& name, TextWindow& window, QWidget* parent)
+    : QPlainTextEdit(parent), window_(window) {
+  setObjectName(name);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The texts end their lines with CR LF; the editor works with LF.
+  setPlainText(QString(window.text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  connect(&window, &TextWindow::textChanged, this, [this](const QString& text) {
+    following_ = true;
+    setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    following_ = false;
+  });
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (!following_) window_.setText(toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+  });
+}
+
+QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  return button;
+}
+
+QLabel* BuddyLabel(const QString& name, const QString& caption, QWidget* buddy, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  label->setBuddy(buddy);
+  if (buddy && buddy->accessibleName().isEmpty()) {
+    QString words = caption;
+    words.remove(QLatin1Char('&'));
+    if (words.endsWith(QLatin1Char(':'))) words.chop(1);
+    buddy->setAccessibleName(words.trimmed());
+  }
+  return label;
+}
+
+QString ArrayName(const QString& name, int index) { return name + QLatin1Char('_') + QString::number(index); }

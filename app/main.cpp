@@ -1,0 +1,122 @@
+// tessik: the window program.
+//   tessik [--simulated-meter[=FOLDER]] [--program-folder DIR] [--screenshot FILE]
+// Without --simulated-meter it looks for the real meter only.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+#include "AppTitle.h"
+#include "ErrHdlr.h"
+#include "ProgramFolder.h"
+#include "QtPrompter.h"
+#include "SimBackend.h"
+#include "Version.h"
+#include "frmMain.h"
+
+namespace {
+// The last line of defence: an error that escaped every handler is shown,
+// and the program goes on.
+class TessikApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const AppError& e) {
+      std::fprintf(stderr, "tessik: Err %d, %s\n", int(e.number()), qPrintable(e.description()));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tessik: %s\n", e.what());
+    }
+    return false;
+  }
+};
+
+struct Options {
+  bool simulated = false;
+  QString meterFolder;
+  QString programFolder;
+  QString screenshot;
+  QString error;
+};
+
+Options ParseOptions(const QStringList& args) {
+  Options options;
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg == QStringLiteral("--simulated-meter")) {
+      options.simulated = true;
+    } else if (arg.startsWith(QStringLiteral("--simulated-meter="))) {
+      options.simulated = true;
+      options.meterFolder = arg.section(QLatin1Char('='), 1);
+    } else if ((arg == QStringLiteral("--program-folder") || arg == QStringLiteral("--screenshot")) &&
+               i + 1 < args.size()) {
+      (arg == QStringLiteral("--program-folder") ? options.programFolder : options.screenshot) = args[++i];
+    } else if (arg.startsWith(QStringLiteral("--program-folder="))) {
+      options.programFolder = arg.section(QLatin1Char('='), 1);
+    } else if (arg.startsWith(QStringLiteral("--screenshot="))) {
+      options.screenshot = arg.section(QLatin1Char('='), 1);
+    } else {
+      options.error = arg;
+    }
+  }
+  return options;
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QElapsedTimer startUp;
+  startUp.start();
+  TessikApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tessik"));
+  QApplication::setApplicationDisplayName(AppTitle());
+  QApplication::setApplicationVersion(QStringLiteral(TESSIK_VERSION_TEXT));
+  QApplication::setDesktopFileName(QStringLiteral("tessik"));
+
+  const Options options = ParseOptions(QApplication::arguments());
+  if (!options.error.isEmpty()) {
+    std::fprintf(stderr,
+                 "tessik: unknown option %s\n"
+                 "usage: tessik [--simulated-meter[=FOLDER]] [--program-folder DIR] [--screenshot FILE]\n",
+                 qPrintable(options.error));
+    return 2;
+  }
+  if (!options.programFolder.isEmpty()) SetProgramFolder(options.programFolder);
+  if (options.simulated) UseSimulatedMeter(options.meterFolder);
+
+  QtPrompter prompter;
+  SetPrompter(&prompter);
+  if (!options.screenshot.isEmpty()) {
+    // Unattended: a message box (the first run's settings message, for
+    // example) is answered with its preselected button, as Enter would.
+    auto* answerer = new QTimer(&app);
+    QObject::connect(answerer, &QTimer::timeout, [] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->defaultButton()) return;
+      std::fprintf(stderr, "tessik: answered \"%s\" to: %s\n", qPrintable(box->defaultButton()->text()),
+                   qPrintable(box->text().simplified()));
+      box->defaultButton()->click();
+    });
+    answerer->start(700);
+  }
+  frmMain window;
+  prompter.setOwner(&window);
+  window.Form_Load();
+  std::fprintf(stderr, "tessik: window shown %lld ms after start\n", static_cast<long long>(startUp.elapsed()));
+
+  if (!options.screenshot.isEmpty()) {
+    // Let the window settle (list refresh, first status tick), take the
+    // picture, then close as a user would.
+    QTimer::singleShot(1500, &window, [&window, &options] {
+      const bool saved = window.grab().save(options.screenshot);
+      std::fprintf(stderr, saved ? "tessik: screenshot saved to %s\n" : "tessik: cannot save %s\n",
+                   qPrintable(options.screenshot));
+      window.close();
+    });
+  }
+  const int result = app.exec();
+  SetPrompter(nullptr);
+  return result;
+}

@@ -1,0 +1,220 @@
+#include "TestCmdsPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "GuiWidgets.h"
+#include "Sinks.h"
+
+QStringList TestCommandCatalogue() {
+  return {QStringLiteral("Get Key File"),
+          QStringLiteral("Get Product File"),
+          QStringLiteral("Get Product Name"),
+          QStringLiteral("Get All Product Names for LangIdx"),
+          QStringLiteral("Delete Product"),
+          QStringLiteral("Delete All Products for LangIdx"),
+          QStringLiteral("Delete All Products"),
+          QStringLiteral("Get Language File"),
+          QStringLiteral("Get Language Description"),
+          QStringLiteral("List All Language Descriptions"),
+          QStringLiteral("Delete Language"),
+          QStringLiteral("Delete All Languages"),
+          QStringLiteral("Get Selected ProdIdx and LangIdx"),
+          QStringLiteral("Set ProdIdx and LangIdx"),
+          QStringLiteral("Get User File"),
+          QStringLiteral("Get All Cell Data"),
+          QStringLiteral("Get Accelerometer PosXYZ"),
+          QStringLiteral("Get Measured Values"),
+          QStringLiteral("Get Normalized Temperatures"),
+          QStringLiteral("Get Software Info"),
+          QStringLiteral("Get Program Space Checksum"),
+          QStringLiteral("Test NVM"),
+          QStringLiteral("Control Vpp Generator"),
+          QStringLiteral("Control Backlight"),
+          QStringLiteral("Control Factory Test Mode"),
+          QStringLiteral("Control LCD Test"),
+          QStringLiteral("Get Switch Status"),
+          QStringLiteral("Get Analog Values"),
+          QStringLiteral("Ping Device"),
+          QStringLiteral("Get Prototype Data"),
+          QStringLiteral("Issue Error Code"),
+          QStringLiteral("Get Error Code Buffer"),
+          QStringLiteral("Get Max Number of Products"),
+          QStringLiteral("Get Max Number of Languages"),
+          QStringLiteral("Issue Unknown Command"),
+          QStringLiteral("Send Text to Display"),
+          QStringLiteral("Initiate Empty Cell Measurement"),
+          QStringLiteral("Initiate Full Cell Measurement")};
+}
+
+QStringList MenuTextIdentifiers() {
+  QStringList ids{QStringLiteral("Desc")};
+  const auto series = [&ids](const char* prefix, int count) {
+    for (int i = 1; i <= count; ++i) ids.append(QString::fromLatin1(prefix) + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+  };
+  series("MTA", 12);
+  series("MTB", 1);
+  series("MTC", 5);
+  series("MTD", 5);
+  for (const char* single : {"MTE", "MTF", "MTG", "MTH", "MTJ", "MTK"}) series(single, 1);
+  series("MTL", 3);
+  series("MTM", 4);
+  series("MTN", 3);
+  series("MTP", 4);
+  return ids;
+}
+
+namespace {
+QRadioButton* Option(const QString& name, int index, const QString& caption, QWidget* parent) {
+  auto* option = new QRadioButton(caption, parent);
+  option->setObjectName(ArrayName(name, index));
+  return option;
+}
+
+QComboBox* Combo(const QString& name, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(name);
+  return combo;
+}
+}  // namespace
+
+TestCmdsPage::TestCmdsPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TestCmdsPage"));
+  cboTestCmd = Combo(QStringLiteral("cboTestCmd"), this);
+  cboTestCmd->setEditable(true);  // shows "Select Command" until a command is chosen
+  cboTestCmd->setInsertPolicy(QComboBox::NoInsert);
+  cboTestCmd->setAccessibleName(QStringLiteral("Test Command"));
+  cbTestCmdExecute = MakeButton(QStringLiteral("cbTestCmdExecute"), QStringLiteral("Execute"), this);
+  cbTCPwrDwn = MakeButton(QStringLiteral("cbTCPwrDwn"), QStringLiteral("Power Down"), this);
+  cbHalt = MakeButton(QStringLiteral("cbHalt"), QStringLiteral("Halt"), this);
+  cbHalt->hide();  // shown only while "Loop" is checked
+
+  cboTCProdIdx = Combo(QStringLiteral("cboTCProdIdx"), this);
+  cboTCLangIdx = Combo(QStringLiteral("cboTCLangIdx"), this);
+  lblTCProdIdx = BuddyLabel(QStringLiteral("lblTCProdIdx"), QStringLiteral("ProdIdx"), cboTCProdIdx, this);
+  lblTCLangIdx = BuddyLabel(QStringLiteral("lblTCLangIdx"), QStringLiteral("LangIdx"), cboTCLangIdx, this);
+
+  fraEDS = new QGroupBox(QStringLiteral("EDS"), this);
+  fraEDS->setObjectName(QStringLiteral("fraEDS"));
+  auto* eds = new QHBoxLayout(fraEDS);
+  const char* const edsCaptions[3] = {"Enable", "Disable", "Status"};
+  for (int i = 0; i < 3; ++i) {
+    optEDS[i] = Option(QStringLiteral("optEDS"), i, QString::fromLatin1(edsCaptions[i]), fraEDS);
+    eds->addWidget(optEDS[i]);
+  }
+
+  fraCkSum = new QGroupBox(QStringLiteral("CheckSum"), this);
+  fraCkSum->setObjectName(QStringLiteral("fraCkSum"));
+  auto* ckSum = new QHBoxLayout(fraCkSum);
+  optCkSum[0] = Option(QStringLiteral("optCkSum"), 0, QStringLiteral("BootBlock"), fraCkSum);
+  optCkSum[1] = Option(QStringLiteral("optCkSum"), 1, QStringLiteral("Main"), fraCkSum);
+  ckSum->addWidget(optCkSum[0]);
+  ckSum->addWidget(optCkSum[1]);
+
+  fraCellData = new QGroupBox(QStringLiteral("Cell Data"), this);
+  fraCellData->setObjectName(QStringLiteral("fraCellData"));
+  lstCellDataCh = new QListWidget(fraCellData);
+  lstCellDataCh->setObjectName(QStringLiteral("lstCellDataCh"));
+  lstCellDataCh->setAccessibleName(QStringLiteral("Cell Data channels"));
+  lstCellDataCh->setSelectionMode(QAbstractItemView::MultiSelection);
+  lstCellDataCh->setFlow(QListView::LeftToRight);
+  lstCellDataCh->setWrapping(true);
+  lstCellDataCh->setUniformItemSizes(true);
+  cbSelectAll = MakeButton(QStringLiteral("cbSelectAll"), QStringLiteral("Select All"), fraCellData);
+  cbClearAll = MakeButton(QStringLiteral("cbClearAll"), QStringLiteral("Clear All"), fraCellData);
+  chkLoop = new QCheckBox(QStringLiteral("Loop"), fraCellData);
+  chkLoop->setObjectName(QStringLiteral("chkLoop"));
+  auto* cell = new QGridLayout(fraCellData);
+  cell->addWidget(lstCellDataCh, 0, 0, 3, 1);
+  cell->addWidget(cbSelectAll, 0, 1);
+  cell->addWidget(cbClearAll, 1, 1);
+  cell->addWidget(chkLoop, 2, 1);
+  cell->setColumnStretch(0, 1);
+
+  fraErrCode = new QGroupBox(QStringLiteral("Error Code"), this);
+  fraErrCode->setObjectName(QStringLiteral("fraErrCode"));
+  optErrCode[0] = Option(QStringLiteral("optErrCode"), 0, QStringLiteral("Info"), fraErrCode);
+  optErrCode[1] = Option(QStringLiteral("optErrCode"), 1, QStringLiteral("Halt"), fraErrCode);
+  txtErrCode = new QLineEdit(QStringLiteral("0"), fraErrCode);
+  txtErrCode->setObjectName(QStringLiteral("txtErrCode"));
+  txtErrCode->setAccessibleName(QStringLiteral("Error Code"));
+  auto* errCode = new QHBoxLayout(fraErrCode);
+  errCode->addWidget(optErrCode[0]);
+  errCode->addWidget(optErrCode[1]);
+  errCode->addWidget(txtErrCode);
+
+  fraText2Display = new QGroupBox(QStringLiteral("Display "), this);
+  fraText2Display->setObjectName(QStringLiteral("fraText2Display"));
+  cboDispMenuText = Combo(QStringLiteral("cboDispMenuText"), fraText2Display);
+  cboDispMenuText->setAccessibleName(QStringLiteral("Menu Text"));
+  cboDispCol = Combo(QStringLiteral("cboDispCol"), fraText2Display);
+  cboDispLine = Combo(QStringLiteral("cboDispLine"), fraText2Display);
+  cboFont = Combo(QStringLiteral("cboFont"), fraText2Display);
+  auto* display = new QGridLayout(fraText2Display);
+  display->addWidget(cboDispMenuText, 0, 0, 1, 6);
+  display->addWidget(BuddyLabel(QStringLiteral("lblDispCol"), QStringLiteral("Column"), cboDispCol, fraText2Display), 1, 0);
+  display->addWidget(cboDispCol, 1, 1);
+  display->addWidget(BuddyLabel(QStringLiteral("lblDispLine"), QStringLiteral("Line"), cboDispLine, fraText2Display), 1, 2);
+  display->addWidget(cboDispLine, 1, 3);
+  display->addWidget(BuddyLabel(QStringLiteral("lblFont"), QStringLiteral("Font"), cboFont, fraText2Display), 1, 4);
+  display->addWidget(cboFont, 1, 5);
+
+  fraTestResponse = new ClickFrame(QStringLiteral("fraTestResponse"), QStringLiteral("Response"), this);
+  fraTestResponse->setToolTip(QStringLiteral("Click Frame to Clear Response Window"));
+  utxtTestResponse = new TextWindowView(QStringLiteral("utxtTestResponse"), TestResponseWindow(), fraTestResponse);
+  utxtTestResponse->setAccessibleName(QStringLiteral("Response"));
+  auto* response = new QVBoxLayout(fraTestResponse);
+  response->addWidget(utxtTestResponse);
+  connect(fraTestResponse, &ClickFrame::clicked, this, [] { TestResponseWindow().clear(); });
+
+  // The parameter panels follow the chosen command; none is shown before one is chosen.
+  for (QWidget* panel : {static_cast<QWidget*>(fraEDS), static_cast<QWidget*>(fraCkSum),
+                         static_cast<QWidget*>(fraCellData), static_cast<QWidget*>(fraErrCode),
+                         static_cast<QWidget*>(fraText2Display)})
+    panel->hide();
+
+  auto* command = new QHBoxLayout;
+  command->addWidget(cboTestCmd, 1);
+  command->addWidget(cbTestCmdExecute);
+  auto* indexes = new QHBoxLayout;
+  indexes->addWidget(lblTCProdIdx);
+  indexes->addWidget(cboTCProdIdx);
+  indexes->addSpacing(TwipsToPixels(240));
+  indexes->addWidget(lblTCLangIdx);
+  indexes->addWidget(cboTCLangIdx);
+  indexes->addStretch(1);
+  indexes->addWidget(cbHalt);
+  indexes->addWidget(cbTCPwrDwn);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(command);
+  layout->addLayout(indexes);
+  for (QWidget* panel : {static_cast<QWidget*>(fraEDS), static_cast<QWidget*>(fraCkSum),
+                         static_cast<QWidget*>(fraCellData), static_cast<QWidget*>(fraErrCode),
+                         static_cast<QWidget*>(fraText2Display)})
+    layout->addWidget(panel);
+  layout->addWidget(fraTestResponse, 1);
+}
+
+void TestCmdsPage::FillTestCmdList() {
+  cboTestCmd->clear();
+  cboTestCmd->addItems(TestCommandCatalogue());
+  cboTestCmd->setCurrentIndex(-1);
+  cboTestCmd->setEditText(QStringLiteral("Select Command"));
+}
+
+void TestCmdsPage::FillMenuTextList() {
+  cboDispMenuText->clear();
+  cboDispMenuText->addItems(MenuTextIdentifiers());
+}
+
+void TestCmdsPage::FillCellChannelList() {
+  lstCellDataCh->clear();
+  for (int channel = 0; channel <= 21; ++channel) lstCellDataCh->addItem(QStringLiteral("Ch") + QString::number(channel));
+}
