@@ -71,6 +71,8 @@ NormResults& NormResultsNow() { return g_results; }
 
 bool NormDataFaulted() { return g_faulted; }
 
+double CellCountToVolts(double count) { return Checked(count * 2.5 / 65535 + 1.25); }
+
 bool NormAccelerometer(const QString& path) {
   g_faulted = false;
   QString text;
@@ -162,7 +164,7 @@ qint16 NormElecricalCell(const QString& path) {
     for (int c = 0; c < 22 && !reader.ended(); ++c) {
       step([&] {
         const double n = Field(Fields(reader.line()), 2);
-        v[c][r] = Checked(n * 2.5 / 65535 + 1.25);
+        v[c][r] = CellCountToVolts(n);
         if (r == 0) adc[c] = ToLong(n);
       });
     }

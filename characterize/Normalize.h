@@ -31,6 +31,9 @@ bool NormLoadCell(const QString& path);
 // 2: the file cannot be opened, 0: the magnitude check failed (no fit), 1: done.
 qint16 NormElecricalCell(const QString& path);
 bool NormTemperature(const QString& path);
+// An electrical-cell ADC count as volts: count x 2.5 / 65535 + 1.25.
+double CellCountToVolts(double count);
+
 // True when the last of the four routines to run logged a fault: its results
 // are incomplete and must not go into a normalization file.
 bool NormDataFaulted();
