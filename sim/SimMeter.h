@@ -4,6 +4,17 @@
 // realistic set of products and languages on first use), answers at the byte
 // offsets, status values and report IDs the command layer decodes, produces
 // sensor readings from a physical model, and offers fault injection.
+//
+// Answers: report ID 1 in byte 0; byte 1 is 1 (acknowledge), 0xFF for a code
+// the meter does not know (the code echoed in byte 2), and for SendText2Display
+// 1 when the menu text exists in the current language. A request the meter
+// refuses (an unknown channel, area or setting) answers 0xFF in byte 2. File
+// texts carry their "$" values as 16-bit characters exactly as the transport
+// decodes them (SimText.h); an empty slot answers "No Data", an empty name or
+// description "$Name=" / "$Desc=" with an empty value.
+// Its own error log (AccessErrCode: action 0 reads, 1 adds a code, 2 clears)
+// receives 21 for an upload without a valid slot and 22 for an upload whose
+// type letter does not match its report ID; neither is stored.
 
 #include <QByteArray>
 #include <QList>
@@ -27,12 +38,14 @@ class SimMeter {
   // ---- Fault injection (tests) ----
   enum class Fault {
     NoAnswer,          // the next command gets no answer (the host times out)
-    UnexpectedStatus,  // the status byte of the next answer is one no command expects
-    TruncatedAnswer,   // the next answer is cut short (only a few bytes arrive)
-    GarbageAnswer,     // the next answer is random bytes
+    UnexpectedStatus,  // byte 2 of the next answer is 0xEE, a value no command expects
+    TruncatedAnswer,   // only the first 5 bytes of the next answer arrive
+    GarbageAnswer,     // the next answer is a full report of pseudo-random bytes
     OversizedFile,     // the next file answer fills the whole report without "<EOF>"
   };
-  // The fault applies to the next `exchanges` answered commands (-1: until cleared).
+  // The fault applies to the next `exchanges` answered commands (-1: until
+  // cleared). Uploads are never answered and do not count; OversizedFile
+  // counts only the five file downloads. Scripted answers come first.
   void injectFault(Fault fault, int exchanges = 1);
   void clearFaults();
   // An unplugged meter is not enumerated and every write to it fails.
