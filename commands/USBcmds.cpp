@@ -39,22 +39,23 @@ void RequireConnected() {
 // The common exchange of every command with an answer, written once for both
 // styles: `step` is LeaveOnError or a ResumeTrap. Tests the connection, fills
 // and writes the request, reads the answer and, when testAnswer is set, tests
-// the connection again (how a time-out shows at this level). Nothing is sent
-// to a meter that is not connected. Returns true when the answer arrived.
+// the connection again (how a time-out shows at this level). Nothing is
+// prepared or sent for a meter that is not connected (its report buffers may
+// not even exist yet). Returns true when the answer arrived.
 template <class Steps>
 bool Exchange(Steps& step, const Request& request, bool testAnswer = true) {
   step(RequireConnected);
-  step([&] {
-    ClearReport(0);
-    PutOutByte(0, 1);
-    PutOutByte(1, request.code);
-  });
-  for (size_t i = 0; i < request.params.size(); ++i) {
-    // A parameter outside 0..255 raises an overflow; in the resuming style
-    // the byte then stays 0 and the exchange still takes place.
-    step([&] { PutOutByte(int(2 + i), request.params[i]); });
-  }
   if (DeviceConnected) {
+    step([&] {
+      ClearReport(0);
+      PutOutByte(0, 1);
+      PutOutByte(1, request.code);
+    });
+    for (size_t i = 0; i < request.params.size(); ++i) {
+      // A parameter outside 0..255 raises an overflow; in the resuming style
+      // the byte then stays 0 and the exchange still takes place.
+      step([&] { PutOutByte(int(2 + i), request.params[i]); });
+    }
     WriteReport();
     if (DeviceConnected) {  // a failed write closed the meter: nothing to read
       ClearReport(1);

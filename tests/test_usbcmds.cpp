@@ -606,6 +606,14 @@ void TestUsbCmds::notConnected() {
   QCOMPARE(RunByName(op, args), result);
   QCOMPARE(backend_->writeCount(), writes);
   QCOMPARE(folder_->errorLog(), QStringList(errors, DNC(op + "()")));
+
+  // The same in a process that never found a meter: no report buffers yet.
+  InputReportByteLength = OutputReportByteLength = 0;
+  ClearReport(0);
+  ClearReport(1);
+  QCOMPARE(RunByName(op, args), result);
+  QCOMPARE(backend_->writeCount(), writes);
+  QCOMPARE(folder_->errorLog(), QStringList(2 * errors, DNC(op + "()")));
 }
 
 void TestUsbCmds::unpluggedMeterFailsTheWrite() {
