@@ -1,0 +1,193 @@
+// tessik-cli as a script uses it: the built program run against a simulated
+// meter in a temporary folder.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestSupport.h"
+
+namespace {
+
+struct Run {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+QString Utf16File(const QString& path, const QString& text) {
+  QByteArray bytes("\xFF\xFE", 2);
+  for (QChar c : text) {
+    bytes.append(char(c.unicode() & 0xFF));
+    bytes.append(char(c.unicode() >> 8));
+  }
+  WriteAll(path, bytes);
+  return path;
+}
+
+// The error lines printed on standard error, in order.
+QStringList ErrorLines(const QString& err) {
+  QStringList lines;
+  for (const QString& line : err.split(QLatin1Char('\n')))
+    if (line.startsWith(QStringLiteral("Err "))) lines << line;
+  return lines;
+}
+
+}  // namespace
+
+class TestCli : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void productRoundTrip();
+  void exitCodes_data();
+  void exitCodes();
+  void keyFileRoundTrip();
+  void realMeterOnly();
+  void help();
+
+ private:
+  Run cli(const QStringList& args, bool simulated = true);
+
+  QTemporaryDir meterDir_;
+  std::unique_ptr<TempProgramFolder> folder_;
+};
+
+void TestCli::initTestCase() {
+  QVERIFY(meterDir_.isValid());
+  QVERIFY2(QFile::exists(QStringLiteral(TESSIK_CLI_PATH)), TESSIK_CLI_PATH);
+}
+
+void TestCli::init() { folder_ = std::make_unique<TempProgramFolder>(); }
+void TestCli::cleanup() { folder_.reset(); }
+
+Run TestCli::cli(const QStringList& args, bool simulated) {
+  QStringList all;
+  if (simulated) all << QStringLiteral("--simulated-meter=") + meterDir_.path();
+  all << QStringLiteral("--program-folder") << folder_->path() << args;
+  QProcess process;
+  process.start(QStringLiteral(TESSIK_CLI_PATH), all);
+  Run run;
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+    qWarning("tessik-cli did not finish normally: %s", qPrintable(all.join(' ')));
+    return run;
+  }
+  run.exitCode = process.exitCode();
+  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+// Send a product, read it back unchanged, read its name, delete it, and get
+// the meter's empty-slot answer.
+void TestCli::productRoundTrip() {
+  const QString text = QString::fromUtf8(
+      "P\r\nPrdIdx=7\r\nLngIdx=1\r\n$Name=Hafer \u00c4\u03a9\r\nIssue=B2\r\nK1=1234\r\nK2=0009\r\nK3=0000\r\n"
+      "K4=0000\r\nK5=0000\r\nK6=0000\r\nK7=0000\r\nK8=0000\r\nK9=0000\r\nTWBias=0.0\r\nMBias=-1.5\r\n"
+      "JmpMax=7\r\nJmpMin=7\r\n<EOF>\r\n");
+  const QString file = Utf16File(folder_->file("Hafer.txt"), text);
+
+  Run run = cli({"SendFileToDevice", file, "80"});
+  QCOMPARE(run.err, QString());
+  QCOMPARE(run.out, QStringLiteral("True\n"));
+  QCOMPARE(run.exitCode, 0);
+
+  run = cli({"GetProductFile", "7", "1"});
+  QCOMPARE(run.out, text + QLatin1Char('\n'));
+  QCOMPARE(run.exitCode, 0);
+
+  run = cli({"GetProductName", "7", "1"});
+  QCOMPARE(run.out, QString::fromUtf8("Hafer \u00c4\u03a9\n"));
+  QCOMPARE(run.exitCode, 0);
+
+  run = cli({"DeleteProductFile", "7", "1"});
+  QCOMPARE(run.out, QStringLiteral("True\n"));
+  QCOMPARE(run.exitCode, 0);
+
+  run = cli({"GetProductFile", "7", "1"});
+  QCOMPARE(run.out, QStringLiteral("No Data\n"));
+  QCOMPARE(run.exitCode, 0);
+  QCOMPARE(folder_->errorLog(), QStringList());
+}
+
+void TestCli::exitCodes_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("out");     // null: not checked
+  QTest::addColumn<QStringList>("errors");  // the logged errors, each printed once
+  QTest::addColumn<QString>("usage");   // part of the usage message
+  QTest::newRow("max products") << QStringList{"GetMaxProducts"} << 0 << "20\n" << QStringList{} << "";
+  QTest::newRow("indices") << QStringList{"AccessLangIdxProdIdx", "0", "0", "0"} << 0 << QString() << QStringList{}
+                           << "";
+  QTest::newRow("negative argument") << QStringList{"GetProductFile", "-1", "0"} << 1 << "\n"
+                                     << QStringList{"Err 6, Overflow, GetProductFile()"} << "";
+  QTest::newRow("slot out of bounds") << QStringList{"GetProductFile", "20", "0"} << 1 << "\n"
+                                      << QStringList{"Err 8, PrdIdx Out of Bounds, GetProductFile()"} << "";
+  QTest::newRow("refused upload") << QStringList{"SendFileToDevice", "KEYFILE", "86"} << 1 << "False\n"
+                                  << QStringList{"Err 8, Key File can only be changed at Factory, SendFileToDevice()"}
+                                  << "";
+  QTest::newRow("unknown operation") << QStringList{"GetEverything"} << 2 << "" << QStringList{}
+                                     << "unknown operation GetEverything";
+  QTest::newRow("missing argument") << QStringList{"GetProductFile", "3"} << 2 << "" << QStringList{}
+                                    << "GetProductFile PrdIdx LngIdx";
+  QTest::newRow("extra argument") << QStringList{"GetSwitchStatus", "1"} << 2 << "" << QStringList{} << "GetSwitchStatus";
+  QTest::newRow("not a number") << QStringList{"GetProductFile", "three", "0"} << 2 << "" << QStringList{}
+                                << "\"three\" is not a number";
+  QTest::newRow("byte out of range") << QStringList{"SendText2Display", "2", "0", "3", "256"} << 2 << ""
+                                     << QStringList{} << "0..255";
+  QTest::newRow("16 bits out of range") << QStringList{"GetLanguageFile", "40000"} << 2 << "" << QStringList{}
+                                        << "-32768..32767";
+  QTest::newRow("missing file") << QStringList{"SendFileToDevice", "no-such-file.txt", "86"} << 2 << ""
+                                << QStringList{} << "no-such-file.txt";
+  QTest::newRow("unknown option") << QStringList{"--fast", "GetSwitchStatus"} << 2 << "" << QStringList{}
+                                  << "unknown option --fast";
+  QTest::newRow("no operation") << QStringList{} << 2 << "" << QStringList{} << "no operation";
+}
+
+void TestCli::exitCodes() {
+  QFETCH(QStringList, args);
+  QFETCH(int, exitCode);
+  QFETCH(QString, out);
+  QFETCH(QStringList, errors);
+  QFETCH(QString, usage);
+  args.replaceInStrings(QStringLiteral("KEYFILE"), Utf16File(folder_->file("Key.txt"), "K\r\nAMSN=1-2-3\r\n"));
+  const Run run = cli(args);
+  QCOMPARE(run.exitCode, exitCode);
+  if (!out.isNull()) QCOMPARE(run.out, out);
+  QCOMPARE(ErrorLines(run.err), errors);
+  QCOMPARE(folder_->errorLog(), errors);
+  if (!usage.isEmpty()) QVERIFY2(run.err.contains(usage), qPrintable(run.err));
+}
+
+void TestCli::keyFileRoundTrip() {
+  Run run = cli({"SendConstKeyFile", "4711"});
+  QCOMPARE(run.out, QString());
+  QCOMPARE(run.exitCode, 0);
+  run = cli({"GetKeyFile"});
+  QVERIFY2(run.out.contains(QStringLiteral("AMSN=Q52817-3000-4711\r\n")), qPrintable(run.out));
+  QCOMPARE(run.exitCode, 0);
+}
+
+// Without --simulated-meter only the real meter is looked for; there is none
+// here, so the operation's own "Device Not Connected" path runs.
+void TestCli::realMeterOnly() {
+  const Run run = cli({"GetMaxProducts"}, false);
+  QCOMPARE(run.out, QStringLiteral("20\n"));
+  QCOMPARE(run.exitCode, 1);
+  const QStringList errors(2, QStringLiteral("Err 8, Device Not Connected, GetMaxProducts()"));
+  QCOMPARE(ErrorLines(run.err), errors);
+  QCOMPARE(folder_->errorLog(), errors);
+}
+
+void TestCli::help() {
+  const Run run = cli({"--help"});
+  QCOMPARE(run.exitCode, 0);
+  for (const char* line : {"  GetProductFile PrdIdx LngIdx\n", "  AccessLangIdxProdIdx set LangIdx ProdIdx\n",
+                           "  SendText2Display b1 b2 b3 b4\n", "  SendFileToDevice FILE type\n",
+                           "  SendConstKeyFile serial\n", "  IssueUnknownCmd\n"})
+    QVERIFY2(run.out.contains(QLatin1String(line)), line);
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
