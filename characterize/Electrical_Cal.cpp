@@ -168,7 +168,6 @@ ElSolutionRow ElSolve2M(const Elec2MData& a, int run, int combination) {
       f2 = e(x2);
     }
   }
-  (void)xLo;
   const double best = nf1 >= nf2 ? n2 : n1;
   ElPoint y;
   double k = 0;

@@ -270,10 +270,12 @@ bool CreateNormFile(const QString& path) {
   OpenFile(ProgramDataFilePath(QStringLiteral("NormConst.txt")), constants);
   const QString text = NormFileText(constants);
   if (g_faulted) return false;  // a line could not be formed: no file with lines missing
-  FileOut(path, text, 0);
-  // FileOut logs its own faults; the file counts as written only when it holds the text.
+  // A constant that has no 8-bit code would stop FileOut half-way; find it
+  // before the previous file is touched.
   QByteArray expected;
   if (!Trap(QStringLiteral("CreateNormFile()"), [&] { expected = ToLatin1Checked(text + kCrLf); })) return false;
+  FileOut(path, text, 0);
+  // FileOut logs its own faults; the file counts as written only when it holds the text.
   QFile file(path);
   return file.open(QIODevice::ReadOnly) && file.readAll() == expected;
 }

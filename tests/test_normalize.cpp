@@ -90,6 +90,7 @@ class TestNormalize : public QObject {
 
   void normFileBytes();
   void normFileReplacesExisting();
+  void normFileConstantWithout8BitCode();
   void normFileUnwritable();
 
   void parseLimits_data();
@@ -110,6 +111,7 @@ class TestNormalize : public QObject {
   void commandUsage();
   void commandWritesFileMatchingTruth();
   void commandWarnings();
+  void commandInvalidData();
   void commandMissingData();
 };
 
@@ -400,6 +402,17 @@ void TestNormalize::normFileReplacesExisting() {
   QVERIFY(bytes.startsWith("N\r\nAccAa = 0.000E+00\r\n"));
   QVERIFY(bytes.endsWith("A=1\r\nEVo2M = 0\r\nEVo5k = 0\r\n<EOF>\r\n"));
   QVERIFY(!bytes.endsWith("\r\n\r\n"));
+}
+
+void TestNormalize::normFileConstantWithout8BitCode() {
+  // The previous file stays as it was.
+  TempProgramFolder program;
+  WriteAll(program.file("NormConst.txt"), QByteArray("\xFF\xFE" "A\0=\0\xAC\x20", 10));  // "A=" and the euro sign
+  const QString path = program.file("Norm_SN00012.txt");
+  WriteText(path, "old");
+  QVERIFY(!CreateNormFile(path));
+  QCOMPARE(ReadAll(path), QByteArray("old"));
+  QCOMPARE(program.errorLog(), QStringList{"Err 93, Character has no 8-bit code, CreateNormFile()"});
 }
 
 void TestNormalize::normFileUnwritable() {
@@ -725,6 +738,26 @@ void TestNormalize::commandWarnings() {
   QVERIFY(ReadFileFromStart(out).endsWith("Create File Anyway?\nNorm_SN00012.txt Created.\n"));
   std::fclose(out);
   QVERIFY(QFile::exists(CharFilePath(data.path(), "Norm", kSerial)));
+}
+
+void TestNormalize::commandInvalidData() {
+  // The logged fault is shown as the page shows it, then the refusal.
+  TempProgramFolder logs;
+  QTemporaryDir program, data;
+  CopyShipped(program.path(), "NormConst.txt");
+  CopyShipped(program.path(), "NormLims.txt");
+  WriteModelFiles(MeterTruth{}, data.path(), kSerial);
+  WriteText(CharFilePath(data.path(), "Lcell", kSerial), ModelLoadCellFile(MeterTruth{}).replace("\r\n7, ", "\r\n7, x"));
+  FILE* out = std::tmpfile();
+  QCOMPARE(RunNormalizeCommand({"--folder", data.path(), "--serial", "12", "--program-folder", program.path()}, out,
+                               stderr),
+           1);
+  // Sample 7 of each block is unreadable and stays empty, so its ratio fails too.
+  QCOMPARE(ReadFileFromStart(out), ("Err 13, Type mismatch, NormLoadCell()\nErr 13, Type mismatch, NormLoadCell()\n"
+                                    "Err 6, Overflow, NormLoadCell()\nErr 6, Overflow, NormLoadCell()\n"
+                                    "Lcell_SN00012.txt Contains Invalid Data." + kUnable + "\n").toLatin1());
+  std::fclose(out);
+  QVERIFY(!QFile::exists(CharFilePath(data.path(), "Norm", kSerial)));
 }
 
 void TestNormalize::commandMissingData() {
