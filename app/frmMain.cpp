@@ -243,9 +243,11 @@ void frmMain::InitLayout() {
   resize(TwipsToPixels(kWidth), height());
   SSTab->setFixedWidth(TwipsToPixels(kTabWidth));
   SSTab->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(TwipsToPixels(kTabWidth / 4) - 4));
-  // Only the Customer page can be chosen by the user; the others stay greyed.
-  SSTab->setTabEnabled(PageCustomer, true);
-  for (int page = PageFileTransfer; page <= PageTestCmds; ++page) SSTab->setTabEnabled(page, false);
+  // Only the Customer page can be chosen by the user; the other tabs stay
+  // greyed. Only the tab is switched off, not its page: a page the settings
+  // file selects is still usable.
+  SSTab->tabBar()->setTabEnabled(PageCustomer, true);
+  for (int page = PageFileTransfer; page <= PageTestCmds; ++page) SSTab->tabBar()->setTabEnabled(page, false);
   setDesignHeight(kHeight);
   mnuToolsSep->setVisible(false);
   mnuToolsShow->menuAction()->setVisible(false);
@@ -255,6 +257,8 @@ void frmMain::InitLayout() {
 void frmMain::setDesignHeight(int twips) {
   FraDebug->setFixedHeight(TwipsToPixels(kHeightWithDebug - kHeight) - centralWidget()->layout()->spacing());
   FraDebug->setVisible(twips == kHeightWithDebug);
+  centralWidget()->layout()->activate();  // the new minimum height applies at once
+  layout()->activate();
   resize(width(), TwipsToPixels(twips));
 }
 

@@ -1,0 +1,460 @@
+// The main window driven offscreen: start-up, connection and keep-alive, the
+// page and enabling rules, the message windows, settings, Save As and Open.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "CharacterizePage.h"
+#include "CustomerPage.h"
+#include "ErrHdlr.h"
+#include "FileTransferPage.h"
+#include "GuiWidgets.h"
+#include "SimBackend.h"
+#include "Sinks.h"
+#include "TestCmdsPage.h"
+#include "TestSupport.h"
+#include "USBcmds.h"
+#include "ZelHID.h"
+#include "frmMain.h"
+#include "frmZelHID.h"
+
+namespace {
+// A program folder, a simulated meter in its own folder and a scripted prompter.
+struct Fixture {
+  TempProgramFolder program;
+  QTemporaryDir meterFolder;
+  SimBackend& sim = UseSimulatedMeter(meterFolder.path());
+  ScriptedPrompter prompter;
+
+  // A settings file selecting the Customer page with existing folders, so
+  // start-up asks nothing.
+  Fixture() { writeSettings("TabSelect=0\r\nCharPath=" + program.path().toLatin1() + "\r\n"); }
+  ~Fixture() { CloseDevice(); }
+  void writeSettings(const QByteArray& text) { WriteAll(program.file("Settings.ini"), text); }
+  QByteArray settings() const { return ReadAll(program.file("Settings.ini")); }
+  // Output reports that carried the given command code.
+  int reportsWithCommand(quint8 command) const {
+    int count = 0;
+    for (const QByteArray& report : sim.meter().receivedReports())
+      if (report.size() > 1 && quint8(report[1]) == command) ++count;
+    return count;
+  }
+};
+
+constexpr quint8 kPing = 0x01;
+
+bool AllEnabled(const QList<QWidget*>& widgets, bool enabled) {
+  for (QWidget* w : widgets)
+    if (w->isEnabled() != enabled) return false;
+  return true;
+}
+
+QList<QWidget*> DeviceButtons(frmMain& w) {
+  QList<QWidget*> list;
+  for (QPushButton* b : w.fileTransferPage->cbFTButton) list << b;
+  for (QPushButton* b : w.characterizePage->cbCharButton) list << b;
+  list << w.fileTransferPage->cboProdIdx << w.fileTransferPage->cboLangIdx << w.fileTransferPage->lblProdIdx
+       << w.fileTransferPage->lblLangIdx << w.testCmdsPage->cbTestCmdExecute << w.testCmdsPage->cbTCPwrDwn
+       << w.testCmdsPage->cboTestCmd;
+  return list;
+}
+
+QStringList Items(const QListWidget* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+  return items;
+}
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { DebugList().clear(); }
+
+  void startUpWithMeter();
+  void startUpWithoutMeterRetryThenCancel();
+  void meterVersionCheck_data();
+  void meterVersionCheck();
+  void pageRulesAndEnabling();
+  void disconnectAndReconnect();
+  void keepAlivePingsOnlyWhenIdle();
+  void settingsSelectCharacterizePage();
+  void settingsFirstRun();
+  void maximisedWindowStoresNormalPosition();
+  void abandonChangesNoKeepsWindowOpen();
+  void debugListLimitInWindow();
+  void saveAsChangesExtensionToTxt();
+  void saveOnCharacterizePageIsRefused();
+  void openKeyFileOnCustomerPage();
+  void diagnosticsWindowsShowEveryExchange();
+};
+
+void TestMainWindow::startUpWithMeter() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  QVERIFY(f.prompter.asked().isEmpty());
+  QVERIFY(w.isVisible());
+  QCOMPARE(w.windowTitle(), QStringLiteral("voze Tessik PC Application"));
+  QVERIFY(DeviceConnected);
+  w.UpdateConnectionStatus();
+  QCOMPARE(w.sbPanel[0]->text(), QStringLiteral("Connected"));
+  QVERIFY(AllEnabled(DeviceButtons(w), true));
+  // Only the Customer page can be chosen; the Show submenu is hidden.
+  QVERIFY(w.SSTab->isTabEnabled(0));
+  for (int page = 1; page <= 3; ++page) QVERIFY(!w.SSTab->isTabEnabled(page));
+  QVERIFY(!w.mnuToolsShow->menuAction()->isVisible());
+  QVERIFY(!w.mnuToolsSep->isVisible());
+  QVERIFY(!w.customerPage->cbUserLang[0]->isVisibleTo(&w));
+  // Index lists and the catalogue are filled.
+  QCOMPARE(w.fileTransferPage->cboProdIdx->count(), 20);
+  QCOMPARE(w.testCmdsPage->cboTCLangIdx->count(), 12);
+  QCOMPARE(w.testCmdsPage->cboTestCmd->count(), 38);
+  QCOMPARE(w.testCmdsPage->cboTestCmd->currentText(), QStringLiteral("Select Command"));
+  // The timer resolution closes the start-up trace.
+  const QStringList debug = DebugList().lines();
+  QCOMPARE(debug.mid(debug.size() - 2),
+           QStringList({"MinTmrResolution= 1", "MaxTmrResolution= 2147483647"}));
+  QVERIFY(debug.contains("EnableButtons"));
+  QVERIFY(debug.contains("SSTab_Click"));
+  // The Customer lists are refilled from the meter by the deferred refresh.
+  QVERIFY(w.tmrUserListRefresh->isActive());
+  w.tmrUserListRefresh_Timer();
+  QVERIFY(!w.tmrUserListRefresh->isActive());
+  QCOMPARE(w.customerPage->cboUserLangList->count(), 12);
+  QCOMPARE(w.customerPage->cboUserProdList->count(), 20);
+  QCOMPARE(w.customerPage->cboUserJmpMax->count(), 21);
+  QVERIFY(w.customerPage->cboUserLangList->isEnabled());
+  QVERIFY(f.program.errorLog().isEmpty());
+}
+
+void TestMainWindow::startUpWithoutMeterRetryThenCancel() {
+  Fixture f;
+  f.sim.meter().setPluggedIn(false);
+  f.prompter.expectMessage("     Did not Detect mini Tessik.\r\n\r\nPlease Attach mini Tessik to USB Cable,\r\n"
+                           " and Ensure mini Tessik is Powered On.\r\n",
+                           MsgAnswer::Retry);
+  f.prompter.expectMessage("Did not Detect mini Tessik.", MsgAnswer::Cancel);
+  frmMain w;
+  w.Form_Load();
+  QVERIFY(f.prompter.allUsed());
+  QCOMPARE(f.prompter.asked().first().icon, MsgIcon::Information);
+  QCOMPARE(f.prompter.asked().first().buttons, MsgButtons::RetryCancel);
+  QVERIFY(w.isVisible());
+  QVERIFY(!DeviceConnected);
+  w.UpdateConnectionStatus();
+  QCOMPARE(w.sbPanel[0]->text(), QStringLiteral("Not Connected"));
+  QVERIFY(AllEnabled(DeviceButtons(w), false));
+  QVERIFY(!w.mnuFileOpen->isEnabled());
+  QVERIFY(!w.tmrUserListRefresh->isActive());  // nothing to refresh without a meter
+}
+
+void TestMainWindow::meterVersionCheck_data() {
+  QTest::addColumn<QString>("version");
+  QTest::addColumn<bool>("accepted");
+  QTest::newRow("00.81 refused") << "00.81" << false;
+  QTest::newRow("00.82 accepted") << "00.82" << true;
+  QTest::newRow("01.05 accepted") << "01.05" << true;
+  QTest::newRow("empty refused") << "" << false;
+  QTest::newRow("not a number refused") << "V1" << false;
+}
+
+void TestMainWindow::meterVersionCheck() {
+  QFETCH(QString, version);
+  QFETCH(bool, accepted);
+  Fixture f;
+  f.sim.meter().setSoftwareVersion(version);
+  if (!accepted)
+    f.prompter.expectMessage("voze Tessik software is Version " + version +
+                                 ".\r\n00.82 or newer is required for this Application.",
+                             MsgAnswer::Ok);
+  frmMain w;
+  w.Form_Load();
+  QVERIFY(f.prompter.allUsed());
+  QCOMPARE(DeviceConnected, accepted);
+  if (!accepted) QCOMPARE(f.prompter.asked().first().icon, MsgIcon::Exclamation);
+  w.UpdateConnectionStatus();
+  QVERIFY(AllEnabled(DeviceButtons(w), accepted));
+  QCOMPARE(w.sbPanel[0]->text(), accepted ? QStringLiteral("Connected") : QStringLiteral("Not Connected"));
+}
+
+void TestMainWindow::pageRulesAndEnabling() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  struct Rule {
+    int page;
+    bool open, save;
+  };
+  // Customer without a file shown, File Transfer, Characterize, Test Cmds.
+  for (const Rule& rule : {Rule{1, true, true}, Rule{3, false, true}, Rule{2, false, false}, Rule{0, true, false}}) {
+    DebugList().clear();
+    w.SSTab->setCurrentIndex(rule.page);
+    QCOMPARE(w.ActiveTab(), rule.page);
+    QCOMPARE(w.mnuFileOpen->isEnabled(), rule.open);
+    QCOMPARE(w.mnuFileSave->isEnabled(), rule.save);
+    QCOMPARE(w.mnuFileSaveAs->isEnabled(), rule.save);
+    QCOMPARE(DebugList().lines().last(), QStringLiteral("SSTab_Click"));
+  }
+  // Back on the Customer page, a pending refresh is restarted.
+  QVERIFY(DebugList().lines().contains("UserListUpdate"));
+
+  // Enabling: Save stays as the page left it when enabling, the selectors
+  // and Send File stay off without a file shown.
+  w.SSTab->setCurrentIndex(1);
+  w.EnableButtons(true);
+  QVERIFY(w.mnuFileSave->isEnabled());
+  QVERIFY(!w.customerPage->cboUserLangList->isEnabled());
+  QVERIFY(!w.customerPage->cbUserSendFile->isEnabled());
+  w.EnableButtons(false);
+  QVERIFY(!w.mnuFileSave->isEnabled() && !w.mnuFileSaveAs->isEnabled() && !w.mnuFileOpen->isEnabled());
+  QVERIFY(AllEnabled(DeviceButtons(w), false));
+  QCOMPARE(DebugList().lines().last(), QStringLiteral("EnableButtons"));
+  w.EnableButtons(true);
+  QVERIFY(AllEnabled(DeviceButtons(w), true));
+  QVERIFY(!w.mnuFileSave->isEnabled());
+}
+
+void TestMainWindow::disconnectAndReconnect() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  w.mnuToolsDisconnect->trigger();
+  QVERIFY(!DeviceConnected);
+  w.UpdateConnectionStatus();
+  QCOMPARE(w.sbPanel[0]->text(), QStringLiteral("Not Connected"));
+  QVERIFY(AllEnabled(DeviceButtons(w), false));
+  w.mnuToolsConnect->trigger();
+  QVERIFY(DeviceConnected);
+  w.UpdateConnectionStatus();
+  QCOMPARE(w.sbPanel[0]->text(), QStringLiteral("Connected"));
+  QVERIFY(AllEnabled(DeviceButtons(w), true));
+  QVERIFY(f.prompter.asked().isEmpty());
+}
+
+void TestMainWindow::keepAlivePingsOnlyWhenIdle() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  QCOMPARE(w.tmrPingDevice->interval(), 5000);
+  QCOMPARE(w.tmrCkConnect->interval(), 200);
+  w.tmrPingDevice_Timer();  // clears what start-up wrote
+  const int before = f.reportsWithCommand(kPing);
+  // A command every second for 20 seconds: no ping.
+  for (int second = 1; second <= 20; ++second) {
+    GetMaxProducts();
+    if (second % 5 == 0) w.tmrPingDevice_Timer();
+  }
+  QCOMPARE(f.reportsWithCommand(kPing), before);
+  // After the last command, the first ping comes at the second tick.
+  GetMaxProducts();
+  w.tmrPingDevice_Timer();
+  QCOMPARE(f.reportsWithCommand(kPing), before);
+  w.tmrPingDevice_Timer();
+  QCOMPARE(f.reportsWithCommand(kPing), before + 1);
+  w.tmrPingDevice_Timer();
+  QCOMPARE(f.reportsWithCommand(kPing), before + 2);  // then one every tick while idle
+  // No ping without a meter.
+  CloseDevice();
+  w.tmrPingDevice_Timer();
+  QCOMPARE(f.reportsWithCommand(kPing), before + 2);
+  QVERIFY(f.program.errorLog().isEmpty());
+}
+
+void TestMainWindow::settingsSelectCharacterizePage() {
+  Fixture f;
+  f.writeSettings("TabSelect=2\r\n");
+  // The empty characterization folder does not exist: No takes the program's folder.
+  f.prompter.expectMessage("Characterization Path Not Found, Choose New Path?", MsgAnswer::No);
+  frmMain w;
+  w.Form_Load();
+  QVERIFY(f.prompter.allUsed());
+  QCOMPARE(w.ActiveTab(), 2);
+  QVERIFY(!w.SSTab->isTabEnabled(2));
+  QCOMPARE(w.charPath(), f.program.path());
+  QCOMPARE(w.characterizePage->txtCharPath->text(), f.program.path());
+  QCOMPARE(w.dataPath(), QString());
+  QVERIFY(!w.mnuFileOpen->isEnabled());
+}
+
+void TestMainWindow::settingsFirstRun() {
+  Fixture f;
+  QFile::remove(f.program.file("Settings.ini"));
+  f.prompter.expectMessage("Ini File Not Found.", MsgAnswer::Ok);
+  {
+    frmMain w;
+    w.Form_Load();
+    QVERIFY(f.prompter.allUsed());
+    QCOMPARE(w.charPath(), f.program.path());
+    QCOMPARE(w.dataPath(), f.program.path());
+    w.setDataPath("/data/copies");
+    QVERIFY(w.close());
+  }
+  const QByteArray file = f.settings();
+  QVERIFY(file.startsWith("PosMainTop="));
+  QVERIFY(file.contains("\r\nTabSelect=0\r\nCharPath=" + f.program.path().toLatin1() + "\r\nDataPath=/data/copies\r\n"));
+  QVERIFY(!DeviceConnected);  // shut-down closed the meter
+}
+
+void TestMainWindow::maximisedWindowStoresNormalPosition() {
+  Fixture f;
+  f.writeSettings("PosMainTop=1200\r\nPosMainLeft=1500\r\nTabSelect=0\r\nCharPath=" + f.program.path().toLatin1() +
+                  "\r\n");
+  frmMain w;
+  w.Form_Load();
+  QCOMPARE(w.windowTop(), PixelsToTwips(TwipsToPixels(1200)));
+  w.showMaximized();
+  QVERIFY(w.isMaximized());
+  QVERIFY(w.close());
+  const QByteArray file = f.settings();
+  QVERIFY2(file.startsWith("PosMainTop=" + QByteArray::number(PixelsToTwips(TwipsToPixels(1200))) +
+                           "\r\nPosMainLeft=" + QByteArray::number(PixelsToTwips(TwipsToPixels(1500))) + "\r\n"),
+           file.constData());
+}
+
+void TestMainWindow::abandonChangesNoKeepsWindowOpen() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  const QByteArray before = f.settings();
+  NeedsSaved = true;
+  f.prompter.expectMessage("Abandon Changes?", MsgAnswer::No);
+  QVERIFY(!w.close());
+  QVERIFY(w.isVisible());
+  QCOMPARE(f.prompter.asked().last().defaultButton, 1);  // No preselected
+  QCOMPARE(f.settings(), before);
+  QVERIFY(DeviceConnected);
+  f.prompter.expectMessage("Abandon Changes?", MsgAnswer::Yes);
+  QVERIFY(w.close());
+  QVERIFY(f.settings() != before || !DeviceConnected);
+  NeedsSaved = false;
+}
+
+void TestMainWindow::debugListLimitInWindow() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  DebugList().clear();
+  for (int i = 0; i < 502; ++i) MessageToDebug(QString::number(i));
+  QCOMPARE(w.lstDebug->count(), 502);
+  QCOMPARE(w.lstDebug->currentRow(), 501);
+  // A line the user selected keeps the list from being emptied once.
+  w.lstDebug->setCurrentRow(400);
+  MessageToDebug("kept");
+  QCOMPARE(w.lstDebug->count(), 503);
+  MessageToDebug("next");
+  QCOMPARE(Items(w.lstDebug), QStringList({"--- List Box Cleared ---", "next"}));
+  // A click on the frame empties the list without the marker.
+  QTest::mouseClick(w.FraDebug, Qt::LeftButton, {}, QPoint(2, 2));
+  QCOMPARE(w.lstDebug->count(), 0);
+  QCOMPARE(w.FraDebug->toolTip(), QStringLiteral("Click Frame to Clear Debug Window"));
+}
+
+void TestMainWindow::saveAsChangesExtensionToTxt() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  w.SSTab->setCurrentIndex(3);
+  TestResponseShow("Main S/W: 01.05\r\n", 1);
+  QTemporaryDir out;
+  f.prompter.expectSaveFile(out.filePath("log.csv"));
+  w.mnuFileSaveAs->trigger();
+  QVERIFY(f.prompter.allUsed());
+  QCOMPARE(f.prompter.asked().last().title, QStringLiteral("Save File As..."));
+  QVERIFY(!QFile::exists(out.filePath("log.csv")));
+  QCOMPARE(ReadAll(out.filePath("log.txt")),
+           QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(u"Main S/W: 01.05\r\n"), 34));
+  QCOMPARE(w.SaveFileName, out.filePath("log.txt"));
+  // Save then offers appending to the same file (not the Customer page).
+  f.prompter.expectMessage(" Already Exists.\r\nYes - Append Data to End Of File", MsgAnswer::Yes);
+  w.mnuFileSave->trigger();
+  QVERIFY(f.prompter.allUsed());
+  QCOMPARE(ReadAll(out.filePath("log.txt")).size(), 2 + 68);
+  // Cancelling the dialog saves nothing.
+  f.prompter.expectSaveFile(QString());
+  f.prompter.expectMessage("File Not Saved, No File Selected", MsgAnswer::Ok);
+  w.mnuFileSaveAs->trigger();
+  QVERIFY(f.prompter.allUsed());
+  TestResponseShow(QString(), 1);
+}
+
+void TestMainWindow::saveOnCharacterizePageIsRefused() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  w.SSTab->setCurrentIndex(2);
+  f.prompter.expectMessage("Operation Not Permitted on Selected Tab", MsgAnswer::Ok);
+  w.mnuFileSave_Click();
+  QVERIFY(f.prompter.allUsed());
+  QCOMPARE(f.prompter.asked().last().icon, MsgIcon::Exclamation);
+}
+
+void TestMainWindow::openKeyFileOnCustomerPage() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  QTemporaryDir dir;
+  WriteAll(dir.filePath("key.txt"), "K\r\nAMSN=1-2-00012\r\n");
+  WriteAll(dir.filePath("empty.txt"), "");
+  for (const QString& name : {QStringLiteral("key.txt"), QStringLiteral("empty.txt")}) {
+    f.prompter.expectOpenFile(dir.filePath(name));
+    f.prompter.expectMessage("Unsupport File Type Selected", MsgAnswer::Ok);
+    w.mnuFileOpen->trigger();
+    QVERIFY2(f.prompter.allUsed(), qPrintable(name));
+    QCOMPARE(f.prompter.asked().last().icon, MsgIcon::Information);
+  }
+  // On the File Transfer page the file goes to the File View.
+  w.SSTab->setCurrentIndex(1);
+  f.prompter.expectOpenFile(dir.filePath("key.txt"));
+  w.mnuFileOpen->trigger();
+  QCOMPARE(FileViewWindow().text(), QStringLiteral("K\r\nAMSN=1-2-00012\r\n"));
+  QCOMPARE(w.fileTransferPage->utxtFileView->toPlainText(), QStringLiteral("K\nAMSN=1-2-00012\n"));
+  QCOMPARE(w.sbPanel[1]->text(), QStringLiteral("ANSI"));
+  FileViewShow(QString(), 1);
+}
+
+void TestMainWindow::diagnosticsWindowsShowEveryExchange() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  const int normalHeight = w.height();
+  QCOMPARE(normalHeight, TwipsToPixels(7185));
+  QCOMPARE(w.width(), TwipsToPixels(6600));
+  QVERIFY(!w.FraDebug->isVisible());
+
+  w.mnuToolsShowDebugMessages->trigger();
+  QVERIFY(w.mnuToolsShowDebugMessages->isChecked());
+  QVERIFY(w.FraDebug->isVisible());
+  QCOMPARE(w.height(), TwipsToPixels(9085));
+  QCOMPARE(Items(w.lstDebug), DebugList().lines());
+
+  w.mnuToolsShowHIDDiags->trigger();
+  QVERIFY(w.zelHID->isVisible());
+  QCOMPARE(Items(w.zelHID->lstResults), HidDiagList().lines());
+  // The connection's exchanges are there: the software version request (64).
+  QVERIFY(HidDiagList().lines().contains(" Report Cmd: 64"));
+  // A new exchange appears at once.
+  w.tmrPingDevice_Timer();
+  w.tmrPingDevice_Timer();
+  QCOMPARE(Items(w.zelHID->lstResults), HidDiagList().lines());
+  QCOMPARE(w.zelHID->lstResults->currentRow(), w.zelHID->lstResults->count() - 1);
+  QVERIFY(HidDiagList().lines().contains(" Report Cmd: 1"));
+
+  w.resize(w.width(), w.height() + 77);
+  w.mnuToolsShowDebugMessages->trigger();
+  QCOMPARE(w.height(), normalHeight);
+  QVERIFY(!w.FraDebug->isVisible());
+  w.mnuToolsShowHIDDiags->trigger();
+  QVERIFY(!w.zelHID->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
