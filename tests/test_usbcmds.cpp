@@ -213,8 +213,9 @@ void TestUsbCmds::errCodeText() {
 void TestUsbCmds::exchange_data() {
   addScriptColumns();
   const auto row = [](const char* name, const QString& op, const QStringList& args, const QByteArray& answer,
-                      const QByteArray& request, const QString& result, const QStringList& errors = {}) {
-    QTest::newRow(name) << op << args << ByteRows{answer} << ByteRows{request} << result << errors << QStringList();
+                      const QByteArray& request, const QString& result, const QStringList& errors = {},
+                      const QStringList& debug = {}) {
+    QTest::newRow(name) << op << args << ByteRows{answer} << ByteRows{request} << result << errors << debug;
   };
   const QString product = "P\r\nPrdIdx=19\r\nLngIdx=11\r\n$Name=";
   const QString productEnd = "Issue=A1\r\n<EOF>\r\n";
@@ -290,11 +291,14 @@ void TestUsbCmds::exchange_data() {
       "False");
   row("software version", "GetSoftwareInfo", {"1"}, TextAnswer(3, "01.05"), Bytes({1, 0x40, 1}), "01.05");
   row("software date", "GetSoftwareInfo", {"8"}, TextAnswer(3, "2023-11-27"), Bytes({1, 0x40, 8}), "2023-11-27");
-  row("temperature", "GetNrmlTemp", {"0"}, Bytes({1, 0, 0, 0x00, 0xEB}), Bytes({1, 0x1D, 0}), "23.5");
+  row("temperature", "GetNrmlTemp", {"0"}, Bytes({1, 0, 0, 0x00, 0xEB}), Bytes({1, 0x1D, 0}), "23.5", {},
+      {"InReportBfr(3) = 0x00", "InReportBfr(4) = 0xEB"});
   row("temperature negative", "GetNrmlTemp", {"2"}, Bytes({1, 0, 9, 0xFF, 0xF6}), Bytes({1, 0x1D, 2}), "-1.0");
   row("temperature lowest", "GetNrmlTemp", {"1"}, Bytes({1, 0, 0, 0x80, 0x00}), Bytes({1, 0x1D, 1}), "-3276.8");
   row("accelerometer xyz", "AccessAccelerometer", {"0"}, Bytes({1, 0, 2, 0, 12, 0xFF, 0xFD, 0x03, 0xFC}),
-      Bytes({1, 0x1B, 0}), "12, -3, 1020");
+      Bytes({1, 0x1B, 0}), "12, -3, 1020", {},
+      {"InReportBfr(3) = 0x00", "InReportBfr(4) = 0x0C", "InReportBfr(5) = 0xFF", "InReportBfr(6) = 0xFD",
+       "InReportBfr(7) = 0x03", "InReportBfr(8) = 0xFC"});
   row("accelerometer with t", "AccessAccelerometer", {"3"},
       Bytes({1, 0, 3, 0, 12, 0xFF, 0xFD, 0x03, 0xFC, 0x02, 0x00}), Bytes({1, 0x1B, 3}),
       "PosXYZ, 12, -3, 1020, 0.50000");
@@ -317,7 +321,8 @@ void TestUsbCmds::exchange() {
   QFETCH(ByteRows, requests);
   QFETCH(QString, result);
   QFETCH(QStringList, errors);
-  runScripted(op, args, answers, requests, result, errors);
+  QFETCH(QStringList, debug);
+  runScripted(op, args, answers, requests, result, errors, debug);
   QVERIFY(DeviceConnected);
 }
 
