@@ -51,11 +51,12 @@ stop_meter() {
   while [ -n "$(meter_node)" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
 }
 
-# Runs tessik-cli with the HID diagnostics trace on standard error. Sets RC
-# and MS (the run's wall time in ms); standard output in $OUT, errors in $ERR.
+# Runs tessik-cli (a hung run is ended after 60 s). Sets RC and MS (the run's
+# wall time in ms); standard output in $OUT, standard error (the trace with
+# --trace, and logged errors) in $ERR.
 cli() {
   t0=$(uptime_ms)
-  "$CLI" --program-folder "$PF" "$@" >"$OUT" 2>"$ERR"
+  timeout 60 "$CLI" --program-folder "$PF" "$@" >"$OUT" 2>"$ERR"
   RC=$?
   MS=$(($(uptime_ms) - t0))
 }
@@ -67,7 +68,7 @@ if ! start_meter; then
 fi
 
 # 1. Discovery: found by vendor and product, report lengths from the descriptor.
-cli --hid-trace GetSwitchStatus
+cli --trace GetSwitchStatus
 switch_ms=$MS
 missing=""
 for line in "hid_enumerate" "    $(meter_node)" "  Vendor ID: 2E5B" "  Product ID: 4D17" \
@@ -88,14 +89,20 @@ else
 fi
 
 # 3. A product sent (report ID 2) and read back unchanged.
-printf 'P\r\nPrdIdx=17\r\nLngIdx=0\r\n$Name=Kernel Wheat 17\r\nIssue=Q5\r\nK1=1234\r\nK2=0009\r\nK3=0000\r\nK4=0000\r\nK5=0000\r\nK6=0000\r\nK7=0000\r\nK8=0000\r\nK9=0000\r\nTWBias=0.0\r\nMBias=-1.5\r\nJmpMax=17\r\nJmpMin=17\r\n<EOF>\r\n' >/tmp/product.txt
-cli --hid-trace SendFileToDevice /tmp/product.txt 80
+# The name holds an o-umlaut: one byte (F6) in the file, a 16-bit character on
+# the wire, UTF-8 on tessik-cli's output.
+product_text() {
+  printf 'P\r\nPrdIdx=17\r\nLngIdx=0\r\n$Name=%b\r\nIssue=Q5\r\nK1=1234\r\nK2=0009\r\nK3=0000\r\nK4=0000\r\nK5=0000\r\nK6=0000\r\nK7=0000\r\nK8=0000\r\nK9=0000\r\nTWBias=0.0\r\nMBias=-1.5\r\nJmpMax=17\r\nJmpMin=17\r\n<EOF>\r\n' "$1"
+}
+product_text 'Kernel Weizen h\0366her 17' >/tmp/product.txt
+NAME_UTF8="$(printf '%b' 'Kernel Weizen h\0303\0266her 17')"
+cli --trace SendFileToDevice /tmp/product.txt 80
 sent_rc=$RC
 grep -q 'output report id 2, 4096 bytes' "$BRIDGE_LOG"; on_wire=$?
 cli GetProductFile 17 0
 # The answer runs to the end of the report: compare up to the end of the file.
 tr -d '\000' <"$OUT" | sed -n '1,/^<EOF>/p' >/tmp/product.back
-tr -d '\r' </tmp/product.txt >/tmp/product.want
+product_text "$NAME_UTF8" | tr -d '\r' >/tmp/product.want
 indent /tmp/product.back
 if [ $sent_rc -eq 0 ] && [ $on_wire -eq 0 ] && [ $RC -eq 0 ] && tr -d '\r' </tmp/product.back | cmp -s - /tmp/product.want; then
   pass product
@@ -115,10 +122,10 @@ awk 'BEGIN {
 }' >/tmp/language.txt
 bytes=$(awk '{ sub(/\r$/, "") } /^\$[^=]*=/ { n += index($0, "=") + 2 * (length($0) - index($0, "=") + 2); next } { n += length($0) + 2 } END { print n }' /tmp/language.txt)
 echo "  language text takes $bytes of the report's 4094 text bytes"
-cli --hid-trace SendFileToDevice /tmp/language.txt 76
+cli --trace SendFileToDevice /tmp/language.txt 76
 sent_rc=$RC
 grep -q 'output report id 5, 4096 bytes' "$BRIDGE_LOG"; on_wire=$?
-cli --hid-trace GetLanguageFile 9
+cli --trace GetLanguageFile 9
 read_bytes=$(grep -c '^ NumberOfBytesRead: 4096$' "$ERR")
 tr -d '\000' <"$OUT" | sed -n '1,/^<EOF>/p' >/tmp/language.back
 tr -d '\r' </tmp/language.txt >/tmp/language.want
@@ -134,7 +141,7 @@ fi
 # 5. A product name read through its own command (16-bit "$Name" value).
 cli GetProductName 17 0
 indent "$OUT"
-if [ $RC -eq 0 ] && [ "$(tr -d '\000\r' <"$OUT")" = "Kernel Wheat 17" ]; then
+if [ $RC -eq 0 ] && [ "$(tr -d '\000\r' <"$OUT")" = "$NAME_UTF8" ]; then
   pass GetProductName
 else
   fail GetProductName "exit $RC"
@@ -146,13 +153,14 @@ stop_meter
 # meter is closed, and the command logs "Device Not Connected".
 : >"$PF/Errors.Txt"
 if start_meter --silent; then
-  cli --hid-trace GetSwitchStatus
+  cli --trace GetSwitchStatus
   waited=$((MS - switch_ms))
   sed -n '/^hid_read_timeout$/,$p' "$ERR" | grep -v '^$' | indent
   grep -F 'Device Not Connected' "$PF/Errors.Txt" | indent
   why=""
   [ $RC -eq 1 ] || why="$why exit $RC (want 1);"
-  [ "$MS" -ge 1000 ] || why="$why returned after $MS ms;"
+  # Compared with an answered run of the same command, which starts up alike.
+  [ "$MS" -ge 1000 ] && [ "$waited" -ge 700 ] || why="$why returned after $MS ms, $waited ms beyond an answered run;"
   [ "$waited" -le 3000 ] || why="$why waited $waited ms beyond an answered run;"
   sed -n '/^hid_read_timeout$/,$p' "$ERR" | grep -qx 'ReadFile Timeout' || why="$why no ReadFile Timeout;"
   sed -n '/^ReadFile Timeout$/,$p' "$ERR" | grep -qx 'hid_close' || why="$why meter not closed;"
