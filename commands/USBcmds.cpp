@@ -167,7 +167,6 @@ QString SwitchCommand(const QString& where, quint8 code, qint32 setting, const Q
   return result;
 }
 
-
 // Start exchange (its answer is not examined), then polls while the meter
 // answers busy. `decide` looks at the answer of each poll and returns true
 // when polling is over; `giveUp` runs when the meter stays busy too long.

@@ -45,6 +45,7 @@ class TestCli : public QObject {
   void exitCodes();
   void keyFileRoundTrip();
   void realMeterOnly();
+  void trace();
   void help();
 
  private:
@@ -178,6 +179,15 @@ void TestCli::realMeterOnly() {
   const QStringList errors(2, QStringLiteral("Err 8, Device Not Connected, GetMaxProducts()"));
   QCOMPARE(ErrorLines(run.err), errors);
   QCOMPARE(folder_->errorLog(), errors);
+}
+
+void TestCli::trace() {
+  const Run run = cli({"--trace", "GetMaxLanguages"});
+  QCOMPARE(run.out, QStringLiteral("12\n"));
+  QCOMPARE(run.exitCode, 0);
+  for (const char* line : {"--- Find the HID Start ---\n", "  My Device Detected\n", " Report Cmd: 80\n",
+                           "ReadFile completed successfully.\n"})
+    QVERIFY2(run.err.contains(QLatin1String(line)), line);
 }
 
 void TestCli::help() {
