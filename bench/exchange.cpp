@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
   SetProgramFolder(program.path());
   ShowErrorMessages = false;
   SimBackend& backend = UseSimulatedMeter(meterFolder.path());
+  backend.meter().setRecordReports(false);
   FindDevice();
   if (!DeviceConnected) qFatal("the simulated meter was not found");
   std::printf("reports: input %d bytes, output %d bytes (report ID included)\n", InputReportByteLength,

@@ -156,7 +156,7 @@ int main(int argc, char* argv[]) {
 
   QString result;
   try {
-    if (options.simulated) UseSimulatedMeter(options.meterFolder);
+    if (options.simulated) UseSimulatedMeter(options.meterFolder).meter().setRecordReports(false);
     FindDevice();  // when no meter is found the operation reports "Device Not Connected" itself
     result = operation->run(values);
     CloseDevice();

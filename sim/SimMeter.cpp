@@ -199,7 +199,7 @@ int SimMeter::currentLanguage() const { return state_->curLang; }
 int SimMeter::currentProduct() const { return state_->curProd; }
 
 QByteArray SimMeter::handle(const QByteArray& outputReport) {
-  received_.append(outputReport);
+  if (recordReports_) received_.append(outputReport);
   if (outputReport.isEmpty()) return {};
   const quint8 id = quint8(outputReport[0]);
   if (id != 1) {

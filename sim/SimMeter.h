@@ -78,8 +78,14 @@ class SimMeter {
   int currentLanguage() const;
   int currentProduct() const;
 
-  // The last command code handled and every output report received (tests).
+  // Every output report received while recording (tests). Recording is on
+  // by default; the programs switch it off so a long session does not pile up
+  // reports.
   const QList<QByteArray>& receivedReports() const { return received_; }
+  void setRecordReports(bool on) {
+    recordReports_ = on;
+    if (!on) received_.clear();
+  }
 
   // The files the meter holds, as stored (empty text for an empty slot).
   QString productFile(int lang, int prod) const;
@@ -106,4 +112,5 @@ class SimMeter {
   QString folder_;
   bool pluggedIn_ = true;
   QList<QByteArray> received_;
+  bool recordReports_ = true;
 };
