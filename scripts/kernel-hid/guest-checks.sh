@@ -10,7 +10,7 @@ PF=/tmp/program         # tessik-cli's program folder (Errors.Txt)
 OUT=/tmp/out ERR=/tmp/err BRIDGE_LOG=/tmp/bridge.log
 mkdir -p "$METER" "$PF"
 
-echo "kernel-hid: planned 6 checks"
+echo "kernel-hid: planned 7 checks"
 
 pass() { echo "PASS $1"; }
 fail() { echo "FAIL $1: $2"; }
@@ -170,4 +170,24 @@ if start_meter --silent; then
   stop_meter
 else
   fail silent-meter "the silent meter's hidraw node did not appear"
+fi
+
+# 7. A meter unplugged while a read waits (6000 ms for GetLanguageFile): the
+# read fails at once, the meter is closed, "Device Not Connected" is logged.
+: >"$PF/Errors.Txt"
+if start_meter --silent; then
+  ( sleep 1; kill $BRIDGE_PID ) &
+  cli --trace GetLanguageFile 0
+  sed -n '/^hid_read_timeout$/,$p' "$ERR" | grep -v '^$' | indent
+  why=""
+  [ $RC -eq 1 ] || why="$why exit $RC (want 1);"
+  [ "$MS" -lt 5000 ] || why="$why returned after $MS ms, not when unplugged;"
+  sed -n '/^hid_read_timeout$/,$p' "$ERR" | grep -qx 'Readfile undefined error' || why="$why no read error;"
+  sed -n '/^Readfile undefined error$/,$p' "$ERR" | grep -qx 'hid_close' || why="$why meter not closed;"
+  grep -q 'Err 8, Device Not Connected, GetLanguageFile()' "$PF/Errors.Txt" || why="$why no Device Not Connected logged;"
+  echo "    ran $MS ms"
+  if [ -z "$why" ]; then pass unplugged-meter; else fail unplugged-meter "$why"; fi
+  stop_meter
+else
+  fail unplugged-meter "the meter's hidraw node did not appear"
 fi
