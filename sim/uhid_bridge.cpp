@@ -178,11 +178,14 @@ int main(int argc, char** argv) {
 
     bool sent = true;
     switch (event->type) {
-      case UHID_START:
+      case UHID_START:  // a driver (hid-generic) bound the device
       case UHID_STOP:
-      case UHID_OPEN:
+      case UHID_OPEN:  // the first reader opened the hidraw node
       case UHID_CLOSE:
-        if (g_verbose) Say("event %u", unsigned(event->type));
+        if (g_verbose) Say("%s", event->type == UHID_START  ? "start"
+                                 : event->type == UHID_STOP ? "stop"
+                                 : event->type == UHID_OPEN ? "open"
+                                                            : "close");
         break;
       case UHID_OUTPUT: {
         const auto& out = event->u.output;
