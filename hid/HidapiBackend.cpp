@@ -22,7 +22,7 @@ QString HidapiBackend::callName(HidCall call) const {
     case HidCall::Enumerate: return QStringLiteral("hid_enumerate");
     case HidCall::NextDevice: return QStringLiteral("hid_device_info next");
     case HidCall::Open: return QStringLiteral("hid_open_path");
-    case HidCall::ReportDescriptor: return QStringLiteral("HIDIOCGRDESC");
+    case HidCall::ReportDescriptor: return descriptorCall_;
     case HidCall::Write: return QStringLiteral("hid_write");
     case HidCall::Read: return QStringLiteral("hid_read_timeout");
     case HidCall::Close: return QStringLiteral("hid_close");
@@ -52,7 +52,7 @@ quintptr HidapiBackend::open(const QString& path) {
   return quintptr(device_);
 }
 
-QByteArray HidapiBackend::reportDescriptor() { return HidrawReportDescriptor(path_, lastError_); }
+QByteArray HidapiBackend::reportDescriptor() { return HidrawReportDescriptor(path_, lastError_, descriptorCall_); }
 
 int HidapiBackend::write(const quint8* data, int length) {
   if (!device_) {
@@ -83,9 +83,10 @@ void HidapiBackend::close() {
   lastError_ = 0;
 }
 
-QByteArray HidrawReportDescriptor(const QString& devicePath, int& error) {
+QByteArray HidrawReportDescriptor(const QString& devicePath, int& error, QString& call) {
   const QString node = QFileInfo(devicePath).fileName();
   QFile sysfs(QStringLiteral("/sys/class/hidraw/") + node + QStringLiteral("/device/report_descriptor"));
+  call = QStringLiteral("read ") + sysfs.fileName();
   if (node.startsWith(QLatin1String("hidraw")) && sysfs.open(QIODevice::ReadOnly)) {
     const QByteArray bytes = sysfs.readAll();
     if (!bytes.isEmpty()) {
@@ -93,6 +94,7 @@ QByteArray HidrawReportDescriptor(const QString& devicePath, int& error) {
       return bytes;
     }
   }
+  call = QStringLiteral("HIDIOCGRDESC");
   const int fd = ::open(devicePath.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
     error = errno;

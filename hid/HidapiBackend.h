@@ -22,8 +22,10 @@ class HidapiBackend : public HidBackend {
   hid_device_* device_ = nullptr;
   QString path_;
   int lastError_ = 0;
+  QString descriptorCall_ = QStringLiteral("HIDIOCGRDESC");  // how the last descriptor was read
 };
 
 // Reads the report descriptor of a hidraw node ("/dev/hidraw3"): from sysfs,
-// else with the HIDIOCGRDESC ioctl. Empty on failure; sets error (errno).
-QByteArray HidrawReportDescriptor(const QString& devicePath, int& error);
+// else with the HIDIOCGRDESC ioctl. Empty on failure; sets error (errno) and
+// call (the name of the way it was read, for the trace).
+QByteArray HidrawReportDescriptor(const QString& devicePath, int& error, QString& call);
