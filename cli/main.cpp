@@ -134,6 +134,15 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (options.operation.isEmpty()) return UsageError(QStringLiteral("no operation given"));
+  if (options.operation == QStringLiteral("normalize")) {  // with the program folder given first
+#ifdef TESSIK_HAVE_NORMALIZE
+    QStringList args = options.args;
+    if (!options.programFolder.isEmpty()) args << QStringLiteral("--program-folder") << options.programFolder;
+    return RunNormalizeCommand(args);
+#else
+    return UsageError(QStringLiteral("this build has no normalize command"));
+#endif
+  }
   const CatalogOperation* operation = FindCatalogOperation(options.operation);
   if (!operation) return UsageError(QStringLiteral("unknown operation ") + options.operation);
 
