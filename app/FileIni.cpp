@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
+#include <optional>
 
 #include "ErrHdlr.h"
 #include "Latin1.h"
@@ -115,15 +116,20 @@ void ReadWriteSettings(int mode, SettingsHost& host) {
     });
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
     const QStringList lines = FromLatin1(bytes).split(lineEnd);
+    // The page is selected once the whole file is read: its page rules (the
+    // characterization folder check) must see the folders of the file, not
+    // the ones before it.
+    std::optional<int> page;
     for (const QString& line : lines) {
       QString value;
       if (ValueOf(line, kTop, value)) step([&] { host.setWindowTop(LeadingNumber(value)); });
       if (ValueOf(line, kLeft, value)) step([&] { host.setWindowLeft(LeadingNumber(value)); });
-      if (ValueOf(line, kTab, value)) step([&] { host.setSelectedPage(PageNumber(LeadingNumber(value))); });
+      if (ValueOf(line, kTab, value)) step([&] { page = PageNumber(LeadingNumber(value)); });
       if (ValueOf(line, kCharPath, value))
         step([&] { host.setCharPath(value.isEmpty() ? ProgramFolder() : value); });
       if (ValueOf(line, kDataPath, value))
         step([&] { host.setDataPath(value.isEmpty() ? ProgramFolder() : value); });
     }
+    if (page) step([&] { host.setSelectedPage(*page); });
   }
 }

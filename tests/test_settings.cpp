@@ -13,6 +13,7 @@ class FakeHost : public SettingsHost {
   double top = 1200, left = 300;
   int page = 0;
   QString charPathValue, dataPathValue;
+  QString charPathWhenPageSet;  // what the page rules of the selected page see
   QStringList calls;
   bool maximised = false;
 
@@ -24,6 +25,7 @@ class FakeHost : public SettingsHost {
   void setSelectedPage(int p) override {
     if (p < 0 || p > 3) RaiseRunTimeError(ErrInvalidArgument);
     page = p;
+    charPathWhenPageSet = charPathValue;
   }
   void restoreNormalState() override {
     calls << QStringLiteral("normal");
@@ -45,6 +47,7 @@ class TestSettings : public QObject {
   void readsEachKey_data();
   void readsEachKey();
   void refusedValueIsLoggedAndKept();
+  void pageIsSelectedAfterTheFoldersAreRead();
   void writesExactlyFiveLines();
   void removedDuringRunKeepsThisRunsFolders();
   void leadingNumber_data();
@@ -125,8 +128,18 @@ void TestSettings::refusedValueIsLoggedAndKept() {
   QCOMPARE(host.page, 1);
   QCOMPARE(host.top, 1200.0);
   QCOMPARE(host.left, 60.0);  // the steps after a failing one still run
-  QCOMPARE(folder.errorLog(), QStringList({"Err 5, Invalid procedure call or argument, " + path,
-                                           "Err 6, Overflow, " + path}));
+  QCOMPARE(folder.errorLog(), QStringList({"Err 6, Overflow, " + path,
+                                           "Err 5, Invalid procedure call or argument, " + path}));
+}
+
+void TestSettings::pageIsSelectedAfterTheFoldersAreRead() {
+  TempProgramFolder folder;
+  ScriptedPrompter prompter;
+  WriteAll(folder.file("Settings.ini"), "TabSelect=2\r\nCharPath=/factory/char\r\n");
+  FakeHost host;
+  ReadWriteSettings(SettingsRead, host);
+  QCOMPARE(host.page, 2);
+  QCOMPARE(host.charPathWhenPageSet, QStringLiteral("/factory/char"));
 }
 
 void TestSettings::writesExactlyFiveLines() {
