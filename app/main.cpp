@@ -84,7 +84,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   if (!options.programFolder.isEmpty()) SetProgramFolder(options.programFolder);
-  if (options.simulated) UseSimulatedMeter(options.meterFolder);
+  if (options.simulated) UseSimulatedMeter(options.meterFolder).meter().setRecordReports(false);
 
   QtPrompter prompter;
   SetPrompter(&prompter);
