@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "ErrHdlr.h"
+#include "FileComIO.h"
+#include "NumberFormat.h"
 #include "Latin1.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
@@ -21,15 +23,6 @@ const QString kDataPath = QStringLiteral("DataPath=");
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString NumberText(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
-
-qint32 FileError(const QFileDevice& file) {
-  switch (file.error()) {
-    case QFileDevice::PermissionsError: return ErrPermissionDenied;
-    case QFileDevice::ResourceError: return ErrDiskFull;
-    case QFileDevice::WriteError: return ErrDeviceIo;
-    default: return ErrPathFileAccess;
-  }
-}
 
 // The value after the key's first occurrence in the line, when the key occurs.
 bool ValueOf(const QString& line, const QString& key, QString& value) {
@@ -49,16 +42,6 @@ int PageNumber(double value) {
 
 QString SettingsFilePath() { return ProgramFilePath(QStringLiteral("Settings.ini")); }
 
-double LeadingNumber(const QString& text) {
-  static const QRegularExpression number(QStringLiteral("^[ \\t]*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
-  const QRegularExpressionMatch m = number.match(text);
-  if (!m.hasMatch()) return 0;
-  bool ok = false;
-  const double value = QLocale::c().toDouble(m.captured(1), &ok);
-  // An exponent beyond the range of a double is an overflow, not a silent 0.
-  if (!ok || !std::isfinite(value)) RaiseRunTimeError(ErrOverflow);
-  return value;
-}
 
 void ReadWriteSettings(int mode, SettingsHost& host) {
   const QString path = SettingsFilePath();
@@ -68,7 +51,7 @@ void ReadWriteSettings(int mode, SettingsHost& host) {
   // Opening for binary access creates a missing file (empty).
   step([&] {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) RaiseRunTimeError(FileError(file));
+    if (!file.open(QIODevice::ReadWrite)) RaiseRunTimeError(FileErrorNumber(file));
   });
   step([&] {
     if (QFile(path).size() != 0) return;
@@ -88,7 +71,7 @@ void ReadWriteSettings(int mode, SettingsHost& host) {
     QSaveFile out(path);
     QByteArray bytes;
     step([&] {
-      if (!out.open(QIODevice::WriteOnly)) RaiseRunTimeError(FileError(out));
+      if (!out.open(QIODevice::WriteOnly)) RaiseRunTimeError(FileErrorNumber(out));
     });
     step([&] { host.restoreNormalState(); });
     // One step per line: a value without an 8-bit code costs its own line only.
@@ -102,7 +85,7 @@ void ReadWriteSettings(int mode, SettingsHost& host) {
       if (!out.isOpen()) return;
       if (out.write(bytes) != bytes.size() || !out.commit()) {
         out.cancelWriting();
-        RaiseRunTimeError(FileError(out));
+        RaiseRunTimeError(FileErrorNumber(out));
       }
     });
   }
@@ -111,7 +94,7 @@ void ReadWriteSettings(int mode, SettingsHost& host) {
     QByteArray bytes;
     step([&] {
       QFile in(path);
-      if (!in.open(QIODevice::ReadOnly)) RaiseRunTimeError(FileError(in));
+      if (!in.open(QIODevice::ReadOnly)) RaiseRunTimeError(FileErrorNumber(in));
       bytes = in.readAll();
     });
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));

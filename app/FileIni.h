@@ -39,5 +39,3 @@ void ReadWriteSettings(int mode, SettingsHost& host);
 // The settings file's path.
 QString SettingsFilePath();
 
-// The leading decimal number of a text ("." as decimal point), 0 when there is none.
-double LeadingNumber(const QString& text);

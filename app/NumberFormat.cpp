@@ -1,5 +1,6 @@
 #include "NumberFormat.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -176,4 +177,15 @@ float SingleFromText(const QString& text) {
   const double value = NumberFromText(text);
   if (std::fabs(value) > double(std::numeric_limits<float>::max())) RaiseRunTimeError(ErrOverflow);
   return float(value);
+}
+
+double LeadingNumber(const QString& text) {
+  static const QRegularExpression number(QStringLiteral("^[ \\t]*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
+  const QRegularExpressionMatch m = number.match(text);
+  if (!m.hasMatch()) return 0;
+  bool ok = false;
+  const double value = QLocale::c().toDouble(m.captured(1), &ok);
+  // An exponent beyond the range of a double is an overflow, not a silent 0.
+  if (!ok || !std::isfinite(value)) RaiseRunTimeError(ErrOverflow);
+  return value;
 }

@@ -27,3 +27,8 @@ QString FormatSingle(float value, const QString& pattern);
 double NumberFromText(const QString& text);
 // The same, converted to a 32-bit float ("Overflow" beyond its range).
 float SingleFromText(const QString& text);
+
+// The leading decimal number of a text ("." as decimal point), 0 when there
+// is none ("00.82 beta" gives 0.82); a number beyond the range of a 64-bit
+// float raises "Overflow".
+double LeadingNumber(const QString& text);

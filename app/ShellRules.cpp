@@ -2,6 +2,7 @@
 
 #include "ErrHdlr.h"
 #include "FileIni.h"
+#include "NumberFormat.h"
 #include "Prompts.h"
 #include "Sinks.h"
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "Timing.h"
 #include "ErrHdlr.h"
 #include "ProgramFolder.h"
 #include "SimBackend.h"
@@ -20,18 +21,7 @@
 namespace {
 
 // Median time of one call in microseconds, over `runs` calls.
-double MedianMicros(int runs, const std::function<void()>& body) {
-  std::vector<double> us;
-  us.reserve(size_t(runs));
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer t;
-    t.start();
-    body();
-    us.push_back(double(t.nsecsElapsed()) / 1e3);
-  }
-  std::sort(us.begin(), us.end());
-  return us[us.size() / 2];
-}
+double MedianMicros(int runs, const std::function<void()>& body) { return TimeCalls(runs, 1e6, body).median; }
 
 // The bare backend exchange: the request report written, one answer read.
 double BareExchange(SimBackend& backend, int runs, std::initializer_list<quint8> request) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "Timing.h"
 #include "CharCreateNorm.h"
 #include "ErrHdlr.h"
 #include "ForwardModel.h"
@@ -17,21 +18,7 @@
 #include "Prompts.h"
 
 namespace {
-struct Figures {
-  double best = 0, median = 0;
-};
-
-Figures Time(int runs, const std::function<void()>& body) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer t;
-    t.start();
-    body();
-    ms.push_back(double(t.nsecsElapsed()) / 1e6);
-  }
-  std::sort(ms.begin(), ms.end());
-  return {ms.front(), ms[ms.size() / 2]};
-}
+Figures Time(int runs, const std::function<void()>& body) { return TimeCalls(runs, 1e3, body); }
 
 void Print(const char* what, int runs, const Figures& f) {
   std::printf("%-44s runs %4d   best %9.3f ms   median %9.3f ms\n", what, runs, f.best, f.median);

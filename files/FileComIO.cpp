@@ -49,15 +49,6 @@ QByteArray Utf16LeWithMark(const QString& text) {
   return out;
 }
 
-qint32 FileErrorNumber(const QFileDevice& f) {
-  switch (f.error()) {
-    case QFileDevice::PermissionsError: return ErrPermissionDenied;
-    case QFileDevice::ResourceError: return ErrDiskFull;
-    case QFileDevice::WriteError: return ErrDeviceIo;
-    default: return ErrPathFileAccess;
-  }
-}
-
 // Writes the whole file at once through a temporary file, so that a failed
 // write leaves the previous file as it was.
 void WriteWholeFile(const QString& path, const QByteArray& bytes) {
@@ -81,6 +72,15 @@ void DeleteFile(const QString& path) {
   if (file.exists() && !file.remove()) RaiseRunTimeError(FileErrorNumber(file));
 }
 }  // namespace
+
+qint32 FileErrorNumber(const QFileDevice& f) {
+  switch (f.error()) {
+    case QFileDevice::PermissionsError: return ErrPermissionDenied;
+    case QFileDevice::ResourceError: return ErrDiskFull;
+    case QFileDevice::WriteError: return ErrDeviceIo;
+    default: return ErrPathFileAccess;
+  }
+}
 
 QString EncodingName(const QByteArray& bytes) {
   switch (EncodingOf(bytes)) {

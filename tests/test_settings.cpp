@@ -3,6 +3,7 @@
 
 #include "ErrHdlr.h"
 #include "FileIni.h"
+#include "NumberFormat.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
 
