@@ -6,7 +6,7 @@ BUILD="${TESSIK_BUILD_DIR:-$ROOT/build}"
 
 # Debian packages the build, the tests and the simulated-meter run need.
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libhidapi-dev libudev-dev
-          xvfb xauth x11-apps imagemagick qemu-system-x86 busybox-static cpio xz-utils)
+          xvfb xauth qemu-system-x86 busybox-static cpio xz-utils)
 
 missing_packages() {
   local p missing=()
