@@ -324,7 +324,7 @@ void TestBase::splitFields_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("delimiter");
   QTest::addColumn<QStringList>("fields");
-  QTest::newRow("spec example") << "a, b,,c," << "," << QStringList({"a", "b", "", "c"});
+  QTest::newRow("empty field and final delimiter") << "a, b,,c," << "," << QStringList({"a", "b", "", "c"});
   QTest::newRow("no delimiter") << "  abc " << "," << QStringList({"abc"});
   QTest::newRow("leading empty") << ",x" << "," << QStringList({"", "x"});
   QTest::newRow("long delimiter") << "1, 2, 3" << ", " << QStringList({"1", "2", "3"});
