@@ -4,8 +4,8 @@
 
 #include "ErrHdlr.h"
 #include "HidapiBackend.h"
-#include "Latin1.h"
 #include "ReportDescriptor.h"
+#include "ReportText.h"
 #include "Sinks.h"
 
 std::vector<quint8> InReportBfr;
@@ -172,53 +172,18 @@ QString CopyInReport2Str(qint16 start) {
   QString result;
   Trap(QStringLiteral("CopyInReport2Str()"), [&] {
     if (start < 0) RaiseRunTimeError(ErrSubscriptOutOfRange);
-    const int last = ReportUBound(1);
-    result.reserve(qMax(last - start + 1, 0));
-    bool dollar = false, wide = false;
-    for (int i = start; i <= last; ++i) {
-      if (wide) {
-        QString value;
-        while (!value.contains(QLatin1String("\r\n")) && i + 2 <= last) {
-          value.append(QChar(char16_t(InReportBfr[size_t(i)] | InReportBfr[size_t(i) + 1] << 8)));
-          i += 2;
-        }
-        dollar = wide = false;
-        result.append(value);
-      }
-      const quint8 byte = InReportBfr[size_t(i)];
-      if (byte == '$') dollar = true;
-      if (byte == '=' && dollar) wide = true;
-      result.append(QChar(char16_t(byte)));
-    }
+    result = ReportBytesToText(InReportBfr.data(), int(InReportBfr.size()), start);
   });
   return result;
 }
 
 void CopyStr2OutReport(const QString& text, qint16& position) {
-  bool dollar = false, wide = false;
-  auto put = [&](quint8 byte) {
-    if (position < 0 || position >= qsizetype(OutReportBfr.size())) RaiseRunTimeError(ErrSubscriptOutOfRange);
-    OutReportBfr[size_t(position)] = byte;
-    ++position;
-  };
-  qsizetype k = 0;
-  while (k < text.size()) {
-    if (wide) {
-      const qsizetype crlf = text.indexOf(QLatin1String("\r\n"), k);
-      const qsizetype end = crlf >= 0 ? crlf + 2 : text.size();
-      for (; k < end; ++k) {
-        put(quint8(text[k].unicode() & 0xFF));
-        put(quint8(text[k].unicode() >> 8));
-      }
-      dollar = wide = false;
-      continue;
-    }
-    const QChar c = text[k];
-    if (c == QLatin1Char('$')) dollar = true;
-    if (c == QLatin1Char('=') && dollar) wide = true;
-    put(Latin1Code(c));
-    ++k;
-  }
+  const QByteArray bytes = TextToReportBytes(text);
+  // A text that does not fit is refused whole: nothing of it is written.
+  if (position < 0 || qsizetype(position) + bytes.size() > qsizetype(OutReportBfr.size()))
+    RaiseRunTimeError(ErrSubscriptOutOfRange);
+  std::memcpy(OutReportBfr.data() + position, bytes.constData(), size_t(bytes.size()));
+  position = qint16(position + bytes.size());
 }
 
 void PutOutByte(int index, qint64 value) {

@@ -1,34 +1,21 @@
 #include "SimText.h"
 
+#include "ErrHdlr.h"
+#include "ReportText.h"
+
 namespace {
 const QLatin1String kCrLf("\r\n");
 
-// Encodes text as the host's CopyStr2OutReport does; false on a character
-// without an 8-bit code outside a "$" value.
+// The report bytes of text; false on a character without an 8-bit code
+// outside a "$" value.
 bool Encode(const QString& text, QByteArray& out) {
-  out.clear();
-  out.reserve(text.size() * 2);
-  bool dollar = false, wide = false;
-  qsizetype k = 0;
-  while (k < text.size()) {
-    if (wide) {
-      const qsizetype crlf = text.indexOf(kCrLf, k);
-      const qsizetype end = crlf >= 0 ? crlf + 2 : text.size();
-      for (; k < end; ++k) {
-        out.append(char(text[k].unicode() & 0xFF));
-        out.append(char(text[k].unicode() >> 8));
-      }
-      dollar = wide = false;
-      continue;
-    }
-    const QChar c = text[k];
-    if (c.unicode() > 0xFF) return false;
-    if (c == QLatin1Char('$')) dollar = true;
-    if (c == QLatin1Char('=') && dollar) wide = true;
-    out.append(char(c.unicode()));
-    ++k;
+  try {
+    out = TextToReportBytes(text);
+    return true;
+  } catch (const AppError&) {
+    ClearCurrentError();
+    return false;
   }
-  return true;
 }
 }  // namespace
 
@@ -45,27 +32,8 @@ bool PutReportText(QByteArray& report, int position, const QString& text) {
 }
 
 QString ReportText(const QByteArray& report, int start) {
-  QString result;
-  if (start < 0) return result;
-  const int last = int(report.size()) - 1;
-  const auto byteAt = [&](int i) { return quint8(report[i]); };
-  bool dollar = false, wide = false;
-  for (int i = start; i <= last; ++i) {
-    if (wide) {
-      QString value;
-      while (!value.endsWith(kCrLf) && i + 2 <= last) {
-        value.append(QChar(char16_t(byteAt(i) | byteAt(i + 1) << 8)));
-        i += 2;
-      }
-      dollar = wide = false;
-      result.append(value);
-    }
-    const quint8 byte = byteAt(i);
-    if (byte == '$') dollar = true;
-    if (byte == '=' && dollar) wide = true;
-    result.append(QChar(char16_t(byte)));
-  }
-  return result;
+  if (start < 0) return {};
+  return ReportBytesToText(reinterpret_cast<const quint8*>(report.constData()), int(report.size()), start);
 }
 
 QString CutAtEndOfFile(const QString& text) {

@@ -1,8 +1,6 @@
 #pragma once
-// The meter's side of the report text conversion. It mirrors the transport's
-// CopyStr2OutReport / CopyInReport2Str exactly (8-bit characters, the value of
-// every "$" tag as 16-bit characters, low byte first, through its CR LF), so
-// the meter and the host always agree on where a text's bytes are.
+// The meter's side of the report text conversion: the same conversion as the
+// host's (hid/ReportText.h), on the meter's own answer and request reports.
 
 #include <QByteArray>
 #include <QString>
