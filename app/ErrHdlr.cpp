@@ -85,6 +85,7 @@ QString RunTimeErrorText(qint32 number) {
     case ErrFileNotFound: return QStringLiteral("File not found");
     case ErrDeviceIo: return QStringLiteral("Device I/O error");
     case ErrDiskFull: return QStringLiteral("Disk full");
+    case ErrInputPastEndOfFile: return QStringLiteral("Input past end of file");
     case ErrPermissionDenied: return QStringLiteral("Permission denied");
     case ErrPathFileAccess: return QStringLiteral("Path/File access error");
     case ErrPathNotFound: return QStringLiteral("Path not found");

@@ -55,6 +55,7 @@ enum RunTimeError : qint32 {
   ErrFileNotFound = 53,        // "File not found"
   ErrDeviceIo = 57,            // "Device I/O error"
   ErrDiskFull = 61,            // "Disk full"
+  ErrInputPastEndOfFile = 62,  // "Input past end of file"
   ErrPermissionDenied = 70,    // "Permission denied"
   ErrPathFileAccess = 75,      // "Path/File access error"
   ErrPathNotFound = 76,        // "Path not found"

@@ -15,7 +15,6 @@ using vbmath::Div;
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr qint32 kInputPastEndOfFile = 62;
 
 NormResults g_results;
 bool g_faulted = false;
@@ -30,7 +29,7 @@ class DataReader {
   QString line() {
     if (!more()) {
       ended_ = true;
-      RaiseError(kInputPastEndOfFile, QStringLiteral("Input past end of file"));
+      RaiseRunTimeError(ErrInputPastEndOfFile);
     }
     return NextLine(text_, pos_);
   }
