@@ -1,9 +1,9 @@
 #include "ErrHdlr.h"
 
 #include <QDateTime>
-#include <QFile>
 
 #include "AppTitle.h"
+#include "FileComIO.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
@@ -133,12 +133,8 @@ void LogError(const QString& where) {
 
   if (ShowErrorMessages) MsgBox(report, MsgIcon::Critical, MsgButtons::Ok);
 
-  const QString path = ProgramFilePath(QStringLiteral("Errors.Txt"));
-  QFile log(path);
-  if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) RaiseRunTimeError(ErrPathFileAccess);
-  const QByteArray line = LogBytes(ErrorLogTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(", ") + report) + "\r\n";
-  if (log.write(line) != line.size() || !log.flush()) RaiseRunTimeError(ErrDeviceIo);
-  log.close();
+  AppendToFile(ProgramFilePath(QStringLiteral("Errors.Txt")),
+               LogBytes(ErrorLogTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(", ") + report) + "\r\n");
 
   if (g_observer) g_observer(report);
 }

@@ -1,6 +1,5 @@
 // The limit checks of the Normalize module.
 #include <QDateTime>
-#include <QFile>
 #include <cmath>
 #include <limits>
 
@@ -21,10 +20,7 @@ const QString kLimitsFile = QStringLiteral("NormLims.txt");
 
 // Appends one line (and CR LF) to a log file in the program's folder.
 void AppendLogLine(const QString& name, const QString& line) {
-  const QByteArray bytes = ToLatin1Checked(line + QStringLiteral("\r\n"));
-  QFile file(ProgramFilePath(name));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) RaiseRunTimeError(ErrPathFileAccess);
-  if (file.write(bytes) != bytes.size() || !file.flush()) RaiseRunTimeError(ErrDeviceIo);
+  AppendToFile(ProgramFilePath(name), ToLatin1Checked(line + QStringLiteral("\r\n")));
 }
 
 struct MagnitudeTest {

@@ -166,6 +166,12 @@ void FileOut(const QString& path, const QString& text, int mode) {
   });
 }
 
+void AppendToFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) RaiseRunTimeError(ErrPathFileAccess);
+  if (file.write(bytes) != bytes.size() || !file.flush()) RaiseRunTimeError(ErrDeviceIo);
+}
+
 bool FileExists(const QString& path) {
   bool exists = false;
   Trap(QStringLiteral("FileExists()"), [&] {

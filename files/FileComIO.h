@@ -22,6 +22,10 @@ bool SaveTextFile(const QString& path, const QString& text, bool appendAllowed);
 // as Unicode. Errors are logged under "FileOut()".
 void FileOut(const QString& path, const QString& text, int mode);
 
+// Appends bytes to the end of a file, creating it when absent (the logs that
+// only grow). Raises the file's run-time error when it cannot be written.
+void AppendToFile(const QString& path, const QByteArray& bytes);
+
 // True when the file exists and has content; an existing empty file is deleted.
 bool FileExists(const QString& path);
 

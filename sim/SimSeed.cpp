@@ -3,10 +3,12 @@
 #include <QStringList>
 #include <cmath>
 
+#include "NumberFormat.h"
 #include "SimPhysics.h"
 #include "SimText.h"
 
 namespace {
+const QString kScientific = QStringLiteral("0.000E+00");
 const QString kCrLf = QStringLiteral("\r\n");
 
 // Menu texts, one row per text: its tag, then English, Deutsch, Français,
@@ -121,14 +123,6 @@ QString LanguageText(int lang, const QString& desc, const QList<QPair<QString, Q
   return t + QStringLiteral("<EOF>") + kCrLf;
 }
 
-// "0.000E+00": three decimals and a signed exponent of at least two digits.
-QString Scientific(double v) {
-  QString t = QString::number(v, 'E', 3);  // e.g. 1.235E+03
-  const qsizetype e = t.indexOf(QLatin1Char('E'));
-  QString exponent = t.mid(e + 2);
-  while (exponent.size() > 2 && exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
-  return t.left(e + 2) + exponent.rightJustified(2, QLatin1Char('0'));
-}
 
 }  // namespace
 
@@ -152,8 +146,8 @@ QString NormalizationText() {
   const auto evo = [](double volts) { return QString::number(std::lround((volts - 1.25) * 65535 / 2.5)); };
   QString t = QStringLiteral("N") + kCrLf;
   const char* accNames[8] = {"AccAa", "AccAb", "AccAc", "AccAd", "AccBa", "AccBb", "AccBc", "AccBd"};
-  for (int i = 0; i < 8; ++i) t += QString::fromLatin1(accNames[i]) + QStringLiteral(" = ") + Scientific(acc[i]) + kCrLf;
-  t += QStringLiteral("Ldk = ") + Scientific(LoadCellGramsPerRatio) + kCrLf;
+  for (int i = 0; i < 8; ++i) t += QString::fromLatin1(accNames[i]) + QStringLiteral(" = ") + Format(acc[i], kScientific) + kCrLf;
+  t += QStringLiteral("Ldk = ") + Format(LoadCellGramsPerRatio, kScientific) + kCrLf;
   t += QStringLiteral("LdECW = ") + fixed(LoadCellEmptyRatio, 5) + kCrLf;
   t += QStringLiteral("TBias = ") + fixed(-CellTempOffset, 1) + kCrLf;
   t += QStringLiteral("TuBias = ") + fixed(-UnitTempOffset, 1) + kCrLf;
