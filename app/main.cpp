@@ -10,9 +10,8 @@
 
 #include "AppTitle.h"
 #include "ErrHdlr.h"
-#include "ProgramFolder.h"
+#include "ProgramOptions.h"
 #include "QtPrompter.h"
-#include "SimBackend.h"
 #include "Version.h"
 #include "frmMain.h"
 
@@ -35,31 +34,22 @@ class TessikApplication : public QApplication {
 };
 
 struct Options {
-  bool simulated = false;
-  QString meterFolder;
-  QString programFolder;
+  MeterOptions meter;
   QString screenshot;
   QString error;
 };
 
 Options ParseOptions(const QStringList& args) {
   Options options;
-  for (int i = 1; i < args.size(); ++i) {
+  for (qsizetype i = 1; i < args.size() && options.error.isEmpty(); ++i) {
     const QString& arg = args[i];
-    if (arg == QStringLiteral("--simulated-meter")) {
-      options.simulated = true;
-    } else if (arg.startsWith(QStringLiteral("--simulated-meter="))) {
-      options.simulated = true;
-      options.meterFolder = arg.section(QLatin1Char('='), 1);
-    } else if ((arg == QStringLiteral("--program-folder") || arg == QStringLiteral("--screenshot")) &&
-               i + 1 < args.size()) {
-      (arg == QStringLiteral("--program-folder") ? options.programFolder : options.screenshot) = args[++i];
-    } else if (arg.startsWith(QStringLiteral("--program-folder="))) {
-      options.programFolder = arg.section(QLatin1Char('='), 1);
+    if (TakeMeterOption(args, i, options.meter, options.error)) continue;
+    if (arg == QStringLiteral("--screenshot") && i + 1 < args.size()) {
+      options.screenshot = args[++i];
     } else if (arg.startsWith(QStringLiteral("--screenshot="))) {
       options.screenshot = arg.section(QLatin1Char('='), 1);
     } else {
-      options.error = arg;
+      options.error = QStringLiteral("unknown option ") + arg;
     }
   }
   return options;
@@ -78,13 +68,12 @@ int main(int argc, char* argv[]) {
   const Options options = ParseOptions(QApplication::arguments());
   if (!options.error.isEmpty()) {
     std::fprintf(stderr,
-                 "tessik: unknown option %s\n"
+                 "tessik: %s\n"
                  "usage: tessik [--simulated-meter[=FOLDER]] [--program-folder DIR] [--screenshot FILE]\n",
                  qPrintable(options.error));
     return 2;
   }
-  if (!options.programFolder.isEmpty()) SetProgramFolder(options.programFolder);
-  if (options.simulated) UseSimulatedMeter(options.meterFolder).meter().setRecordReports(false);
+  ApplyMeterOptions(options.meter);
 
   QtPrompter prompter;
   SetPrompter(&prompter);

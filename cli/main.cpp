@@ -13,7 +13,7 @@
 #include "CommandCatalog.h"
 #include "ErrHdlr.h"
 #include "ProgramFolder.h"
-#include "SimBackend.h"
+#include "ProgramOptions.h"
 #include "Sinks.h"
 #include "Version.h"
 #include "ZelHID.h"
@@ -64,9 +64,7 @@ int UsageError(const QString& problem) {
 }
 
 struct Options {
-  bool simulated = false;
-  QString meterFolder;
-  QString programFolder;
+  MeterOptions meter;
   bool trace = false;
   QString operation;
   QStringList args;
@@ -81,16 +79,8 @@ QString ParseOptions(const QStringList& all, Options& options, bool& help, bool&
       help = true;
     } else if (arg == QStringLiteral("--version")) {
       version = true;
-    } else if (arg == QStringLiteral("--simulated-meter")) {
-      options.simulated = true;
-    } else if (arg.startsWith(QStringLiteral("--simulated-meter="))) {
-      options.simulated = true;
-      options.meterFolder = arg.section(QLatin1Char('='), 1);
-    } else if (arg == QStringLiteral("--program-folder")) {
-      if (i + 1 >= all.size()) return QStringLiteral("--program-folder needs a folder");
-      options.programFolder = all[++i];
-    } else if (arg.startsWith(QStringLiteral("--program-folder="))) {
-      options.programFolder = arg.section(QLatin1Char('='), 1);
+    } else if (QString error; TakeMeterOption(all, i, options.meter, error)) {
+      if (!error.isEmpty()) return error;
     } else if (arg == QStringLiteral("--trace")) {
       options.trace = true;
     } else if (arg.startsWith(QLatin1Char('-'))) {
@@ -137,7 +127,7 @@ int main(int argc, char* argv[]) {
   if (options.operation == QStringLiteral("normalize")) {  // with the program folder given first
 #ifdef TESSIK_HAVE_NORMALIZE
     QStringList args = options.args;
-    if (!options.programFolder.isEmpty()) args << QStringLiteral("--program-folder") << options.programFolder;
+    if (!options.meter.programFolder.isEmpty()) args << QStringLiteral("--program-folder") << options.meter.programFolder;
     return RunNormalizeCommand(args);
 #else
     return UsageError(QStringLiteral("this build has no normalize command"));
@@ -146,7 +136,7 @@ int main(int argc, char* argv[]) {
   const CatalogOperation* operation = FindCatalogOperation(options.operation);
   if (!operation) return UsageError(QStringLiteral("unknown operation ") + options.operation);
 
-  if (!options.programFolder.isEmpty()) SetProgramFolder(options.programFolder);
+  if (!options.meter.programFolder.isEmpty()) SetProgramFolder(options.meter.programFolder);
   ShowErrorMessages = false;  // no boxes here: errors are echoed on standard error
   SetErrorObserver(EchoError);
   if (options.trace) {
@@ -165,7 +155,7 @@ int main(int argc, char* argv[]) {
 
   QString result;
   try {
-    if (options.simulated) UseSimulatedMeter(options.meterFolder).meter().setRecordReports(false);
+    ApplyMeterOptions(options.meter);
     FindDevice();  // when no meter is found the operation reports "Device Not Connected" itself
     result = operation->run(values);
     CloseDevice();

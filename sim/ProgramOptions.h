@@ -1,0 +1,20 @@
+#pragma once
+// The options both programs take: which meter to use and the program's folder.
+//   --simulated-meter[=FOLDER]   the simulated meter, keeping its files in FOLDER
+//   --program-folder DIR         the program's folder (Settings.ini, Errors.Txt, ...)
+#include <QString>
+#include <QStringList>
+
+struct MeterOptions {
+  bool simulated = false;
+  QString meterFolder;    // empty: the per-user default
+  QString programFolder;  // empty: the executable's folder
+};
+
+// When args[i] is one of the options above, takes it (and its value, moving i
+// on) and returns true. A value that is missing sets error.
+bool TakeMeterOption(const QStringList& args, qsizetype& i, MeterOptions& options, QString& error);
+
+// Sets the program's folder and, when asked for, installs the simulated meter
+// (without recording its reports, which only tests look at).
+void ApplyMeterOptions(const MeterOptions& options);
