@@ -198,13 +198,11 @@ void CustomerPage::resizeEvent(QResizeEvent* event) {
 }
 
 void CustomerPage::placeFrames() {
-  const int langSelHeight = langSelHeight_;
-  const int prodSelTop = prodSelTop_;
   const int left = TwipsToPixels(kSelectorLeft);
   const int width = TwipsToPixels(kSelectorWidth);
-  fraUserLangSel->setGeometry(left, TwipsToPixels(kLangSelTop), width, TwipsToPixels(langSelHeight));
-  fraUserProdSel->setGeometry(left, TwipsToPixels(prodSelTop), width, TwipsToPixels(kProdSelHeight));
-  const int sendTop = TwipsToPixels(prodSelTop + kProdSelHeight + 120);
+  fraUserLangSel->setGeometry(left, TwipsToPixels(kLangSelTop), width, TwipsToPixels(langSelHeight_));
+  fraUserProdSel->setGeometry(left, TwipsToPixels(prodSelTop_), width, TwipsToPixels(kProdSelHeight));
+  const int sendTop = TwipsToPixels(prodSelTop_ + kProdSelHeight + 120);
   cbUserSendFile->setGeometry(left, sendTop, width, cbUserSendFile->sizeHint().height());
   const QRect panel(TwipsToPixels(kPanelLeft), TwipsToPixels(kPanelTop),
                     qMax(0, this->width() - TwipsToPixels(kPanelLeft + 120)),
