@@ -5,8 +5,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TESSIK_BUILD_DIR:-$ROOT/build}"
 
 # Debian packages the build, the tests and the simulated-meter run need.
-PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libhidapi-dev libudev-dev
-          xvfb xauth qemu-system-x86 busybox-static cpio xz-utils)
+PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libhidapi-dev libudev-dev
+          xvfb xauth qemu-system-x86 busybox-static cpio xz-utils ccache)
 
 missing_packages() {
   local p missing=()
@@ -31,7 +31,12 @@ install_packages() {
   fi
 }
 
+# ccache keeps rebuilds of unchanged files cheap across build folders.
+compiler_launcher() {
+  command -v ccache >/dev/null && echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache" || true
+}
+
 build_all() {
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(compiler_launcher) >/dev/null
   cmake --build "$BUILD"
 }
