@@ -10,7 +10,7 @@ PF=/tmp/program         # tessik-cli's program folder (Errors.Txt)
 OUT=/tmp/out ERR=/tmp/err BRIDGE_LOG=/tmp/bridge.log
 mkdir -p "$METER" "$PF"
 
-echo "kernel-hid: planned 7 checks"
+echo "kernel-hid: planned 8 checks"
 
 pass() { echo "PASS $1"; }
 fail() { echo "FAIL $1: $2"; }
@@ -190,4 +190,14 @@ if start_meter --silent; then
   stop_meter
 else
   fail unplugged-meter "the meter's hidraw node did not appear"
+fi
+
+# 8. A sanitized build's programs wrote no report (a build without sanitizers
+# writes none either).
+reports=$(ls /tmp/sanitizer/report.* 2>/dev/null)
+if [ -z "$reports" ]; then
+  pass sanitizers
+else
+  for r in $reports; do echo "    $r"; indent "$r"; done
+  fail sanitizers "$(echo $reports | wc -w) report(s)"
 fi
