@@ -407,7 +407,8 @@ void TestNormalize::normFileReplacesExisting() {
 void TestNormalize::normFileConstantWithout8BitCode() {
   // The previous file stays as it was.
   TempProgramFolder program;
-  WriteAll(program.file("NormConst.txt"), QByteArray("\xFF\xFE" "A\0=\0\xAC\x20", 10));  // "A=" and the euro sign
+  static const char kEuroConstant[] = "\xFF\xFE" "A\0=\0\xAC\x20";  // UTF-16 LE: "A=" and the euro sign
+  WriteAll(program.file("NormConst.txt"), QByteArray(kEuroConstant, sizeof kEuroConstant - 1));
   const QString path = program.file("Norm_SN00012.txt");
   WriteText(path, "old");
   QVERIFY(!CreateNormFile(path));
