@@ -53,12 +53,16 @@ stop_meter() {
 
 # Runs tessik-cli (a hung run is ended after 60 s). Sets RC and MS (the run's
 # wall time in ms); standard output in $OUT, standard error (the trace with
-# --trace, and logged errors) in $ERR.
+# --trace, and logged errors) in $ERR. ANSWERED_MS is the fastest run that
+# succeeded so far: the start-up cost a waiting run is compared with (the
+# first run of a program is slower, a sanitized program's much slower).
+ANSWERED_MS=""
 cli() {
   t0=$(uptime_ms)
   timeout 60 "$CLI" --program-folder "$PF" "$@" >"$OUT" 2>"$ERR"
   RC=$?
   MS=$(($(uptime_ms) - t0))
+  if [ $RC -eq 0 ] && { [ -z "$ANSWERED_MS" ] || [ $MS -lt $ANSWERED_MS ]; }; then ANSWERED_MS=$MS; fi
 }
 
 # ---- an answering meter --------------------------------------------------------
@@ -69,7 +73,6 @@ fi
 
 # 1. Discovery: found by vendor and product, report lengths from the descriptor.
 cli --trace GetSwitchStatus
-switch_ms=$MS
 missing=""
 for line in "hid_enumerate" "    $(meter_node)" "  Vendor ID: 2E5B" "  Product ID: 4D17" \
             "  Input Report Byte Length: 4096" "  Output Report Byte Length: 4096" \
@@ -154,7 +157,7 @@ stop_meter
 : >"$PF/Errors.Txt"
 if start_meter --silent; then
   cli --trace GetSwitchStatus
-  waited=$((MS - switch_ms))
+  waited=$((MS - ${ANSWERED_MS:-0}))
   sed -n '/^hid_read_timeout$/,$p' "$ERR" | grep -v '^$' | indent
   grep -F 'Device Not Connected' "$PF/Errors.Txt" | indent
   why=""
@@ -165,7 +168,7 @@ if start_meter --silent; then
   sed -n '/^hid_read_timeout$/,$p' "$ERR" | grep -qx 'ReadFile Timeout' || why="$why no ReadFile Timeout;"
   sed -n '/^ReadFile Timeout$/,$p' "$ERR" | grep -qx 'hid_close' || why="$why meter not closed;"
   grep -q 'Err 8, Device Not Connected, GetSwitchStatus()' "$PF/Errors.Txt" || why="$why no Device Not Connected logged;"
-  echo "    ran $MS ms, an answered run $switch_ms ms"
+  echo "    ran $MS ms, the fastest answered run $ANSWERED_MS ms"
   if [ -z "$why" ]; then pass silent-meter; else fail silent-meter "$why"; fi
   stop_meter
 else
