@@ -214,6 +214,26 @@ bool NormTemperature(const QString& path) {
   return true;
 }
 
+const std::array<const char*, 10> NormConstantKeys = {"TwSlope",  "TwBias",   "MoistSlope", "MoistBias", "TempCoef",
+                                                      "TiltMax",  "LdFilter", "EcAverage",  "FillTime",  "NormVer"};
+
+void CheckNormConstants(const QString& constantsText) {
+  auto refuse = [](const QString& fault) { RaiseError(AppErrorNumber, QStringLiteral("NormConst.txt: ") + fault); };
+  QStringList keys;
+  int number = 0;
+  for (int pos = 1; MoreLines(constantsText, pos);) {
+    const QString l = NextLine(constantsText, pos);
+    ++number;
+    for (QChar c : l)
+      if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        refuse(QStringLiteral("Control Character in Line %1").arg(number));
+    QStringList f;
+    if (l.contains(QLatin1Char('=')) && SplitFields(l, QStringLiteral("="), f) >= 2 && !f[1].isEmpty()) keys << f[0];
+  }
+  for (const char* key : NormConstantKeys)
+    if (!keys.contains(QLatin1String(key))) refuse(QStringLiteral("No Value for ") + QLatin1String(key));
+}
+
 QString NormFileText(const QString& constantsText) {
   const NormResults& n = g_results;
   ResumeTrap step(QStringLiteral("CreateNormFile()"));
@@ -267,12 +287,20 @@ bool CreateNormFile(const QString& path) {
   g_faulted = false;
   QString constants;
   OpenFile(ProgramDataFilePath(QStringLiteral("NormConst.txt")), constants);
+  if (!Trap(QStringLiteral("CreateNormFile()"), [&] { CheckNormConstants(constants); })) return false;
   const QString text = NormFileText(constants);
   if (g_faulted) return false;  // a line could not be formed: no file with lines missing
   // A constant that has no 8-bit code would stop FileOut half-way; find it
-  // before the previous file is touched.
+  // before the previous file is touched. A file the meter cannot take in one
+  // report is refused too.
   QByteArray expected;
-  if (!Trap(QStringLiteral("CreateNormFile()"), [&] { expected = ToLatin1Checked(text + kCrLf); })) return false;
+  if (!Trap(QStringLiteral("CreateNormFile()"), [&] {
+        expected = ToLatin1Checked(text + kCrLf);
+        if (expected.size() > NormFileMaxBytes)
+          RaiseError(AppErrorNumber,
+                     QStringLiteral("Normalization File Too Large for the Meter (%1 Bytes at Most)").arg(NormFileMaxBytes));
+      }))
+    return false;
   FileOut(path, text, 0);
   // FileOut logs its own faults; the file counts as written only when it holds the text.
   QFile file(path);

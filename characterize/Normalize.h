@@ -38,6 +38,16 @@ double CellCountToVolts(double count);
 // are incomplete and must not go into a normalization file.
 bool NormDataFaulted();
 
+// The constants every "NormConst.txt" must give a value, as shipped.
+extern const std::array<const char*, 10> NormConstantKeys;
+// Raises an application error naming the fault when the constants text lacks
+// a value for one of NormConstantKeys or holds a control character (the file
+// is copied into the meter's normalization file line by line).
+void CheckNormConstants(const QString& constantsText);
+// The normalization file travels in one output report of 4096 bytes: the
+// report ID, then the file's text with its last CR LF.
+inline constexpr int NormFileMaxBytes = 4096 - 1;
+
 // The text of the normalization file for the current results and the given
 // "NormConst.txt" text, without the line end that FileOut adds after "<EOF>".
 QString NormFileText(const QString& constantsText);

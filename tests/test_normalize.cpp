@@ -3,6 +3,7 @@
 // model of a meter with known constants.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,15 @@ void CopyShipped(const QString& folder, const QString& name) {
 }
 
 void WriteText(const QString& path, const QString& text) { WriteAll(path, text.toLatin1()); }
+
+// A constants file with a value for every constant the meter needs, and the
+// lines it gives in the normalization file.
+const QString kConstants =
+    "TwSlope = 1.0000\r\nTwBias = 0.00\r\nMoistSlope = 1.0000\r\nMoistBias = 0.00\r\nTempCoef = -0.0021\r\n"
+    "TiltMax = 0.087\r\nLdFilter = 8\r\nEcAverage = 4\r\nFillTime = 1500\r\nNormVer = 3\r\n";
+const QByteArray kConstantLines =
+    "TwSlope=1.0000\r\nTwBias=0.00\r\nMoistSlope=1.0000\r\nMoistBias=0.00\r\nTempCoef=-0.0021\r\n"
+    "TiltMax=0.087\r\nLdFilter=8\r\nEcAverage=4\r\nFillTime=1500\r\nNormVer=3\r\n";
 
 // The value of "key = value" in a normalization file text.
 QString NormValue(const QString& text, const QString& key) {
@@ -91,6 +101,9 @@ class TestNormalize : public QObject {
   void normFileBytes();
   void normFileReplacesExisting();
   void normFileConstantWithout8BitCode();
+  void normFileRefusesConstants_data();
+  void normFileRefusesConstants();
+  void normFileFillsOneReport();
   void normFileUnwritable();
 
   void parseLimits_data();
@@ -343,7 +356,7 @@ void TestNormalize::magnitudeFailureStopsCellNormalization() {
 void TestNormalize::normFileBytes() {
   TempProgramFolder program;
   WriteText(program.file("NormConst.txt"),
-            "TwSlope = 1.0000\r\nno equals sign\r\n\r\nKey = a = b\r\n  Spaced   =   7  \r\nEmpty =\r\nLast=9");
+            kConstants + "no equals sign\r\n\r\nKey = a = b\r\n  Spaced   =   7  \r\nEmpty =\r\nLast=9");
   NormResults& n = NormResultsNow();
   n.accCoef.a = {1.0193365e-3, 2.90898e-5, -2.0198654e-5, 0.03260661};
   n.accCoef.b = {9.9996e-6, 0, -1.0095795e-3, -0.02088037};
@@ -378,8 +391,8 @@ void TestNormalize::normFileBytes() {
       "Ru3_5k = 716.510\r\n"
       "Cu3_5k = 21838.099\r\n"
       "Ek2M = 0.90031\r\n"
-      "Ek5k = 1.04997\r\n"
-      "TwSlope=1.0000\r\n"
+      "Ek5k = 1.04997\r\n" +
+      kConstantLines +
       "Key=a\r\n"
       "Spaced=7\r\n"
       "Empty=\r\n"
@@ -393,7 +406,7 @@ void TestNormalize::normFileBytes() {
 
 void TestNormalize::normFileReplacesExisting() {
   TempProgramFolder program;
-  WriteText(program.file("NormConst.txt"), "A = 1\r\n");
+  WriteText(program.file("NormConst.txt"), kConstants + "A = 1\r\n");
   const QString path = program.file("Norm_SN00012.txt");
   WriteText(path, QString(5000, 'x'));
   QFile::setPermissions(path, QFile::ReadOwner);
@@ -407,8 +420,12 @@ void TestNormalize::normFileReplacesExisting() {
 void TestNormalize::normFileConstantWithout8BitCode() {
   // The previous file stays as it was.
   TempProgramFolder program;
-  static const char kEuroConstant[] = "\xFF\xFE" "A\0=\0\xAC\x20";  // UTF-16 LE: "A=" and the euro sign
-  WriteAll(program.file("NormConst.txt"), QByteArray(kEuroConstant, sizeof kEuroConstant - 1));
+  QFile file(program.file("NormConst.txt"));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("\xFF\xFE", 2);  // UTF-16 LE
+  const QString text = kConstants + "A=\u20AC";  // the euro sign
+  file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  file.close();
   const QString path = program.file("Norm_SN00012.txt");
   WriteText(path, "old");
   QVERIFY(!CreateNormFile(path));
@@ -416,9 +433,55 @@ void TestNormalize::normFileConstantWithout8BitCode() {
   QCOMPARE(program.errorLog(), QStringList{"Err 93, Character has no 8-bit code, CreateNormFile()"});
 }
 
+void TestNormalize::normFileRefusesConstants_data() {
+  QTest::addColumn<QByteArray>("constants");
+  QTest::addColumn<QString>("logged");
+  const QByteArray shipped = kConstants.toLatin1();
+  QByteArray withoutValue = shipped;
+  withoutValue.replace("FillTime = 1500", "FillTime =");
+  QByteArray bytes;
+  for (int i = 0; i < 256; ++i) bytes.append(char(i * 37));
+  QTest::newRow("a constant missing") << QByteArray(shipped).replace("NormVer = 3\r\n", "")
+                                      << "Err 8, NormConst.txt: No Value for NormVer, CreateNormFile()";
+  QTest::newRow("a constant without value") << withoutValue << "Err 8, NormConst.txt: No Value for FillTime, CreateNormFile()";
+  QTest::newRow("a tab") << shipped + "Extra\t= 1\r\n" << "Err 8, NormConst.txt: Control Character in Line 11, CreateNormFile()";
+  QTest::newRow("line feeds only") << QByteArray(shipped).replace("\r\n", "\n")
+                                   << "Err 8, NormConst.txt: Control Character in Line 1, CreateNormFile()";
+  QTest::newRow("random bytes") << bytes << "Err 8, NormConst.txt: Control Character in Line 1, CreateNormFile()";
+  QTest::newRow("a line too long for the meter") << shipped + "Pad = " + QByteArray(4000, 'x') + "\r\n"
+                                                 << "Err 8, Normalization File Too Large for the Meter (4095 Bytes at Most), CreateNormFile()";
+}
+
+void TestNormalize::normFileRefusesConstants() {
+  QFETCH(QByteArray, constants);
+  QFETCH(QString, logged);
+  TempProgramFolder program;
+  WriteAll(program.file("NormConst.txt"), constants);
+  const QString path = program.file("Norm_SN00012.txt");
+  WriteText(path, "old");
+  QVERIFY(!CreateNormFile(path));
+  QCOMPARE(ReadAll(path), QByteArray("old"));
+  QCOMPARE(program.errorLog(), QStringList{logged});
+}
+
+void TestNormalize::normFileFillsOneReport() {
+  // The meter takes the file in one 4096-byte report after the report ID.
+  TempProgramFolder program;
+  const QString path = program.file("Norm_SN00012.txt");
+  WriteText(program.file("NormConst.txt"), kConstants + "Pad=\r\n");
+  QVERIFY(CreateNormFile(path));
+  const qint64 room = 4095 - QFileInfo(path).size();
+  WriteText(program.file("NormConst.txt"), kConstants + "Pad=" + QString(int(room), 'x') + "\r\n");
+  QVERIFY(CreateNormFile(path));
+  QCOMPARE(QFileInfo(path).size(), 4095);
+  WriteText(program.file("NormConst.txt"), kConstants + "Pad=" + QString(int(room) + 1, 'x') + "\r\n");
+  QVERIFY(!CreateNormFile(path));
+  QCOMPARE(QFileInfo(path).size(), 4095);
+}
+
 void TestNormalize::normFileUnwritable() {
   TempProgramFolder program;
-  WriteText(program.file("NormConst.txt"), "A = 1\r\n");
+  WriteText(program.file("NormConst.txt"), kConstants + "A = 1\r\n");
   QVERIFY(!CreateNormFile(program.file("no such folder/Norm_SN00012.txt")));
   QVERIFY(!program.errorLog().isEmpty());
   QVERIFY(program.errorLog().last().endsWith("FileOut()"));
