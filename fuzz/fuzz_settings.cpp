@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     file.write(reinterpret_cast<const char*>(data), qint64(size));
   }
-  Host first;
+  Host first;  // the window's folders before the file is read
+  first.charPathValue = QStringLiteral("/before/char");
+  first.dataPathValue = QStringLiteral("/before/data");
   try {
     ReadWriteSettings(SettingsRead, first);
     ReadWriteSettings(SettingsWrite, first);
