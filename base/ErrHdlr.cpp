@@ -78,6 +78,7 @@ QString RunTimeErrorText(qint32 number) {
   switch (number) {
     case ErrInvalidArgument: return QStringLiteral("Invalid procedure call or argument");
     case ErrOverflow: return QStringLiteral("Overflow");
+    case ErrOutOfMemory: return QStringLiteral("Out of memory");
     case ErrSubscriptOutOfRange: return QStringLiteral("Subscript out of range");
     case ErrDivisionByZero: return QStringLiteral("Division by zero");
     case ErrTypeMismatch: return QStringLiteral("Type mismatch");
@@ -140,12 +141,13 @@ void LogError(const QString& where) {
                          g_current.description + QStringLiteral(", ") + where;
   ClearCurrentError();
 
+  // Shown before the line is written: when the log cannot be written, the
+  // error itself is still seen beside the log's failure.
   if (ShowErrorMessages) MsgBox(report, MsgIcon::Critical, MsgButtons::Ok);
+  if (g_observer) g_observer(report);
 
   const QFileDevice::FileError written =
       AppendToLog(ProgramFilePath(QStringLiteral("Errors.Txt")),
                   LogBytes(ErrorLogTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(", ") + report) + "\r\n");
   if (written != QFileDevice::NoError) RaiseRunTimeError(FileErrorNumber(written));
-
-  if (g_observer) g_observer(report);
 }

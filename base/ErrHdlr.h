@@ -49,6 +49,7 @@ enum AppErrorCode : qint32 {
 enum RunTimeError : qint32 {
   ErrInvalidArgument = 5,      // "Invalid procedure call or argument"
   ErrOverflow = 6,             // "Overflow"
+  ErrOutOfMemory = 7,          // "Out of memory"
   ErrSubscriptOutOfRange = 9,  // "Subscript out of range"
   ErrDivisionByZero = 11,      // "Division by zero"
   ErrTypeMismatch = 13,        // "Type mismatch"
@@ -112,7 +113,8 @@ void LogError(const QString& where);
 QString ErrorLogTimeStamp(const class QDateTime& when);
 
 // Called for every logged error with its report text ("Err n, message, where"),
-// after the line was written; the command-line tool echoes it.
+// before the line is written, so also when the log cannot be written; the
+// command-line tool echoes it.
 using ErrorObserver = void (*)(const QString& report);
 void SetErrorObserver(ErrorObserver observer);
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStringDecoder>
 
 #include "ErrHdlr.h"
 #include "LogFile.h"
@@ -13,7 +13,24 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-enum class Encoding { UnicodeLE, UnicodeBE, Ansi };
+enum class Encoding { UnicodeLE, UnicodeBE, Utf8, Ansi };
+
+bool HasUtf8Mark(const QByteArray& bytes) { return bytes.startsWith("\xEF\xBB\xBF"); }
+
+// Text as a Linux editor writes it: valid UTF-8 with at least one character
+// beyond ASCII (pure ASCII reads the same either way and stays "ANSI").
+bool IsUtf8Beyond7Bit(const QByteArray& bytes) {
+  bool beyond = false;
+  for (char c : bytes)
+    if (quint8(c) >= 0x80) {
+      beyond = true;
+      break;
+    }
+  if (!beyond) return false;
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = decoder.decode(bytes);
+  return !decoder.hasError();
+}
 
 Encoding EncodingOf(const QByteArray& bytes) {
   if (bytes.size() % 2 == 0 && bytes.size() >= 2) {
@@ -21,6 +38,7 @@ Encoding EncodingOf(const QByteArray& bytes) {
     if (b0 == 0xFF && b1 == 0xFE) return Encoding::UnicodeLE;
     if (b0 == 0xFE && b1 == 0xFF) return Encoding::UnicodeBE;
   }
+  if (HasUtf8Mark(bytes) || IsUtf8Beyond7Bit(bytes)) return Encoding::Utf8;
   return Encoding::Ansi;
 }
 
@@ -37,6 +55,7 @@ QString Decode(const QByteArray& bytes) {
       }
       return text;
     }
+    case Encoding::Utf8: return QString::fromUtf8(HasUtf8Mark(bytes) ? bytes.mid(3) : bytes);
     case Encoding::Ansi: return QString::fromLatin1(bytes);
   }
   return {};
@@ -50,22 +69,17 @@ QByteArray Utf16LeWithMark(const QString& text) {
   return out;
 }
 
-// Writes the whole file at once through a temporary file, so that a failed
-// write leaves the previous file as it was.
-void WriteWholeFile(const QString& path, const QByteArray& bytes) {
-  if (path.isEmpty()) RaiseRunTimeError(ErrBadFileName);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) RaiseRunTimeError(FileErrorNumber(file));
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    RaiseRunTimeError(FileErrorNumber(file));
-  }
-  if (!file.commit()) RaiseRunTimeError(FileErrorNumber(file));
-}
-
 bool HasContent(const QString& path) {
   const QFileInfo info(path);
   return info.isFile() && info.size() > 0;
+}
+
+// A file that is really empty: a regular file of size 0 named directly. A
+// link is never one (what it points to is not ours to delete), nor is a pipe
+// or a device, whose size says nothing about its content.
+bool IsEmptyRegularFile(const QString& path) {
+  const QFileInfo info(path);
+  return !info.isSymLink() && info.isFile() && info.size() == 0;
 }
 
 void DeleteFile(const QString& path) {
@@ -74,10 +88,21 @@ void DeleteFile(const QString& path) {
 }
 }  // namespace
 
+QString TextFromFileBytes(const QByteArray& bytes) { return Decode(bytes); }
+
+QByteArray TextFileBytes(const QString& text) {
+  // Single-byte text can be misread too: as UTF-8, or as Unicode after "\xFF\xFE".
+  for (QChar c : text)
+    if (c.unicode() > 0xFF) return Utf16LeWithMark(text);
+  const QByteArray single = text.toLatin1();
+  return Decode(single) == text ? single : Utf16LeWithMark(text);
+}
+
 QString EncodingName(const QByteArray& bytes) {
   switch (EncodingOf(bytes)) {
     case Encoding::UnicodeLE: return QStringLiteral("UniCode LE");
     case Encoding::UnicodeBE: return QStringLiteral("UniCode BE");
+    case Encoding::Utf8: return QStringLiteral("UTF-8");
     case Encoding::Ansi: return QStringLiteral("ANSI");
   }
   return {};
@@ -89,14 +114,18 @@ bool OpenFile(const QString& path, QString& text) {
     if (path.isEmpty()) RaiseRunTimeError(ErrBadFileName);
     QFile file(path);
     if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly)) RaiseRunTimeError(FileErrorNumber(file));
-    if (file.size() == 0) {
-      file.close();
+    if (IsEmptyRegularFile(path)) {
       DeleteFile(path);
       return;
     }
-    const QByteArray bytes = file.readAll();
+    if (!file.open(QIODevice::ReadOnly)) RaiseRunTimeError(FileErrorNumber(file));
+    // The size of a regular file is known before reading; anything else (a
+    // pipe, a device) is read, but never more than the limit.
+    if (!file.isSequential() && file.size() > MaxTextFileBytes) RaiseRunTimeError(ErrOutOfMemory);
+    const QByteArray bytes = file.read(MaxTextFileBytes + 1);
     if (file.error() != QFileDevice::NoError) RaiseRunTimeError(ErrDeviceIo);
+    if (bytes.size() > MaxTextFileBytes) RaiseRunTimeError(ErrOutOfMemory);
+    if (bytes.isEmpty()) return;  // nothing came: not a file with content
     text = Decode(bytes);
     StatusBarPanels().setText(2, EncodingName(bytes));
     read = true;
@@ -158,6 +187,12 @@ void FileOut(const QString& path, const QString& text, int mode) {
   });
 }
 
+void WriteWholeFile(const QString& path, const QByteArray& bytes) {
+  if (path.isEmpty()) RaiseRunTimeError(ErrBadFileName);
+  const QFileDevice::FileError error = ReplaceFile(path, bytes);
+  if (error != QFileDevice::NoError) RaiseRunTimeError(FileErrorNumber(error));
+}
+
 void AppendToFile(const QString& path, const QByteArray& bytes) {
   const QFileDevice::FileError error = AppendToLog(path, bytes);
   if (error != QFileDevice::NoError) RaiseRunTimeError(FileErrorNumber(error));
@@ -168,10 +203,11 @@ bool FileExists(const QString& path) {
   Trap(QStringLiteral("FileExists()"), [&] {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir()) return;
-    if (info.size() > 0) {
-      exists = true;
-    } else {
+    if (IsEmptyRegularFile(path)) {
       DeleteFile(path);
+    } else {
+      // A pipe or a device has no size; its content shows when it is read.
+      exists = info.size() > 0 || !info.isFile();
     }
   });
   return exists;

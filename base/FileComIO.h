@@ -4,13 +4,25 @@
 #include <QString>
 #include <QStringList>
 
+// A text file's bytes as text, in whichever of the encodings OpenFile reads.
+QString TextFromFileBytes(const QByteArray& bytes);
+// A text as file bytes that TextFromFileBytes reads back unchanged:
+// single-byte while every character has an 8-bit code, else UTF-16 LE with a
+// byte-order mark.
+QByteArray TextFileBytes(const QString& text);
+
 // Encoding names as shown in status-bar panel 2.
 QString EncodingName(const QByteArray& bytes);
 
-// Reads a text file in "UniCode LE", "UniCode BE" or "ANSI". Returns false,
-// leaving text unchanged, for a missing or empty file (an empty file is
-// deleted). Shows the encoding in status-bar panel 2. Errors are logged
-// under "OpenFile()".
+// The largest text file read: the meter's files are a few kilobytes.
+inline constexpr qint64 MaxTextFileBytes = 1024 * 1024;
+
+// Reads a text file in "UniCode LE", "UniCode BE", "UTF-8" (with a byte-order
+// mark, or without one when the bytes are valid UTF-8 beyond ASCII) or
+// "ANSI". Returns false, leaving text unchanged, for a missing or empty file
+// (an empty regular file is deleted; a link, pipe or device never is). A file
+// larger than MaxTextFileBytes raises "Out of memory" before it is read. Shows
+// the encoding in status-bar panel 2. Errors are logged under "OpenFile()".
 bool OpenFile(const QString& path, QString& text);
 
 // Writes text as UTF-16 LE with a byte-order mark, asking before replacing or
@@ -22,11 +34,16 @@ bool SaveTextFile(const QString& path, const QString& text, bool appendAllowed);
 // as Unicode. Errors are logged under "FileOut()".
 void FileOut(const QString& path, const QString& text, int mode);
 
+// Replaces the file with bytes, or keeps the old file and raises the fault's
+// run-time error ("Disk full" for a full disk).
+void WriteWholeFile(const QString& path, const QByteArray& bytes);
+
 // Appends bytes to the end of a file, creating it when absent (the logs that
 // only grow). Raises the file's run-time error when it cannot be written.
 void AppendToFile(const QString& path, const QByteArray& bytes);
 
-// True when the file exists and has content; an existing empty file is deleted.
+// True when the file exists and has content (a pipe or a device counts as
+// having content); an empty regular file named directly is deleted.
 bool FileExists(const QString& path);
 
 // The meter's file kind from the first character: 'K', 'L', 'N', 'P', 'U',

@@ -3,14 +3,12 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cmath>
 #include <optional>
 
 #include "ErrHdlr.h"
 #include "FileComIO.h"
 #include "NumberFormat.h"
-#include "Latin1.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
@@ -68,26 +66,17 @@ void ReadWriteSettings(int mode, SettingsHost& host) {
   });
 
   if (mode == SettingsWrite || isNew) {
-    QSaveFile out(path);
-    QByteArray bytes;
-    step([&] {
-      if (!out.open(QIODevice::WriteOnly)) RaiseRunTimeError(FileErrorNumber(out));
-    });
+    QString text;
     step([&] { host.restoreNormalState(); });
-    // One step per line: a value without an 8-bit code costs its own line only.
-    step([&] { bytes += ToLatin1Checked(kTop + NumberText(host.windowTop()) + kCrLf); });
-    step([&] { bytes += ToLatin1Checked(kLeft + NumberText(host.windowLeft()) + kCrLf); });
-    step([&] { bytes += ToLatin1Checked(kTab + QString::number(host.selectedPage()) + kCrLf); });
-    step([&] { bytes += ToLatin1Checked(kCharPath + host.charPath() + kCrLf); });
-    step([&] { bytes += ToLatin1Checked(kDataPath + host.dataPath() + kCrLf); });
-    // The file is replaced only when complete, so a failed write keeps the old one.
-    step([&] {
-      if (!out.isOpen()) return;
-      if (out.write(bytes) != bytes.size() || !out.commit()) {
-        out.cancelWriting();
-        RaiseRunTimeError(FileErrorNumber(out));
-      }
-    });
+    step([&] { text += kTop + NumberText(host.windowTop()) + kCrLf; });
+    step([&] { text += kLeft + NumberText(host.windowLeft()) + kCrLf; });
+    step([&] { text += kTab + QString::number(host.selectedPage()) + kCrLf; });
+    step([&] { text += kCharPath + host.charPath() + kCrLf; });
+    step([&] { text += kDataPath + host.dataPath() + kCrLf; });
+    // Single-byte text while every character has an 8-bit code, else Unicode,
+    // so that a folder named in any script is read back as it was. The file
+    // is replaced only when complete, so a failed write keeps the old one.
+    step([&] { WriteWholeFile(path, TextFileBytes(text)); });
   }
 
   if (mode == SettingsRead) {
@@ -98,7 +87,7 @@ void ReadWriteSettings(int mode, SettingsHost& host) {
       bytes = in.readAll();
     });
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = FromLatin1(bytes).split(lineEnd);
+    const QStringList lines = TextFromFileBytes(bytes).split(lineEnd);
     // The page is selected once the whole file is read: its page rules (the
     // characterization folder check) must see the folders of the file, not
     // the ones before it.

@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <cmath>
 
+#include "LogFile.h"
 #include "SimPhysics.h"
 #include "SimSeed.h"
 #include "SimText.h"
@@ -163,10 +163,7 @@ QString SimMeter::readFile(const QString& name) const {
 
 bool SimMeter::writeFile(const QString& name, const QString& text) {
   // Replaced whole or not at all, so an interrupted write never leaves half a file.
-  QSaveFile file(QDir(folder_).filePath(name));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(text.toUtf8());
-  return file.commit();
+  return ReplaceFile(QDir(folder_).filePath(name), text.toUtf8()) == QFileDevice::NoError;
 }
 
 void SimMeter::removeFile(const QString& name) { QFile::remove(QDir(folder_).filePath(name)); }

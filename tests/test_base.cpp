@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -10,6 +11,11 @@
 #include "ProgramFolder.h"
 #include "Sinks.h"
 #include "TestSupport.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
 
 class TestBase : public QObject {
   Q_OBJECT
@@ -36,6 +42,14 @@ class TestBase : public QObject {
   void saveTextFileQuestions();
   void fileOutModes();
   void fileExistsDeletesEmpty();
+  void specialFilesAreKept_data();
+  void specialFilesAreKept();
+  void openFileReadsAPipe_data();
+  void openFileReadsAPipe();
+  void openFileRefusesLargeFile();
+  void replacedFileKeptOnShortWrite_data();
+  void replacedFileKeptOnShortWrite();
+  void logLineWholeOrNotAtAll();
   void fileTypeOf();
   void splitPathAndExtension_data();
   void splitPathAndExtension();
@@ -181,6 +195,10 @@ void TestBase::openFileEncodings_data() {
   QTest::newRow("little endian") << QByteArray("\xFF\xFE\x41\x00\xAC\x20", 6) << QString("A") + QChar(0x20AC)
                                  << "UniCode LE";
   QTest::newRow("ansi high bytes") << QByteArray("\xE9\x0D\x0A", 3) << QString(QChar(0xE9)) + "\r\n" << "ANSI";
+  QTest::newRow("ascii") << QByteArray("P\r\n") << "P\r\n" << "ANSI";
+  QTest::newRow("utf-8 as a Linux editor writes it") << QByteArray("h\xC3\xB6her \xE2\x82\xAC") << QString("h") + QChar(0xF6) + "her " + QChar(0x20AC) << "UTF-8";
+  QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF" "A\xC3\xA9") << QString("A") + QChar(0xE9) << "UTF-8";
+  QTest::newRow("ansi that is not utf-8") << QByteArray("h\xF6her") << QString("h") + QChar(0xF6) + "her" << "ANSI";
 }
 
 void TestBase::openFileEncodings() {
@@ -279,6 +297,144 @@ void TestBase::fileExistsDeletesEmpty() {
   WriteAll(dir.filePath("f.txt"), "x");
   QVERIFY(FileExists(dir.filePath("f.txt")));
   QVERIFY(!FileExists(dir.filePath("none.txt")));
+}
+
+void TestBase::specialFilesAreKept_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("exists");  // what FileExists says
+  QTest::newRow("link to an empty file") << "link-empty" << false;
+  QTest::newRow("link to a device") << "link-device" << true;
+  QTest::newRow("pipe") << "pipe" << true;
+}
+
+void TestBase::specialFilesAreKept() {
+  // Named as a file argument, none of them is deleted for reading 0 bytes.
+  QFETCH(QString, kind);
+  QFETCH(bool, exists);
+  TempProgramFolder program;
+  QTemporaryDir dir;
+  const QString arg = dir.filePath("arg.txt");
+  if (kind == "link-empty") {
+    WriteAll(dir.filePath("empty.txt"), {});
+    QVERIFY(QFile::link(dir.filePath("empty.txt"), arg));
+  } else if (kind == "link-device") {
+    QVERIFY(QFile::link("/dev/null", arg));
+  } else {
+    QCOMPARE(::mkfifo(QFile::encodeName(arg).constData(), 0600), 0);
+  }
+  QCOMPARE(FileExists(arg), exists);
+  if (kind != "pipe") {  // a pipe without a writer would wait
+    QString text = "unchanged";
+    QVERIFY(!OpenFile(arg, text));
+    QCOMPARE(text, QString("unchanged"));
+  }
+  QVERIFY(QFileInfo(arg).isSymLink() || QFileInfo::exists(arg));
+  if (kind == "link-empty") QVERIFY(QFile::exists(dir.filePath("empty.txt")));
+  QVERIFY(program.errorLog().isEmpty());
+}
+
+void TestBase::openFileReadsAPipe_data() {
+  QTest::addColumn<QByteArray>("sent");
+  QTest::addColumn<bool>("read");
+  QTest::addColumn<QStringList>("logged");
+  QTest::newRow("a product file") << QByteArray("P\r\nPrdIdx=3\r\n") << true << QStringList{};
+  QTest::newRow("nothing") << QByteArray() << false << QStringList{};
+  QTest::newRow("more than 1 MB") << QByteArray(3 * 1024 * 1024, 'x') << false
+                                  << QStringList{"Err 7, Out of memory, OpenFile()"};
+}
+
+void TestBase::openFileReadsAPipe() {
+  QFETCH(QByteArray, sent);
+  QFETCH(bool, read);
+  QFETCH(QStringList, logged);
+  TempProgramFolder program;
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath("pipe.txt");
+  QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    ::alarm(10);  // a reader that never comes must not hold the test
+    QFile out(pipe);
+    if (out.open(QIODevice::WriteOnly)) out.write(sent);
+    out.close();
+    ::_exit(0);
+  }
+  QString text;
+  QCOMPARE(OpenFile(pipe, text), read);
+  ::waitpid(writer, nullptr, 0);
+  if (read) QCOMPARE(text, QString::fromLatin1(sent));
+  QCOMPARE(program.errorLog(), logged);
+  QVERIFY(QFileInfo::exists(pipe));
+}
+
+void TestBase::openFileRefusesLargeFile() {
+  TempProgramFolder program;
+  QTemporaryDir dir;
+  WriteAll(dir.filePath("1mb.txt"), QByteArray(1024 * 1024, 'x'));
+  QString text;
+  QVERIFY(OpenFile(dir.filePath("1mb.txt"), text));
+  QCOMPARE(text.size(), 1024 * 1024);
+  WriteAll(dir.filePath("big.txt"), QByteArray(1024 * 1024 + 1, 'x'));
+  text = "unchanged";
+  QVERIFY(!OpenFile(dir.filePath("big.txt"), text));
+  QCOMPARE(text, QString("unchanged"));
+  QCOMPARE(program.errorLog(), QStringList{"Err 7, Out of memory, OpenFile()"});
+}
+
+void TestBase::replacedFileKeptOnShortWrite_data() {
+  QTest::addColumn<QString>("writer");
+  QTest::addColumn<QString>("place");  // of the logged error; "path" for the file's path
+  QTest::newRow("FileOut single-byte") << "FileOut 0" << "FileOut()";
+  QTest::newRow("FileOut Unicode") << "FileOut 1" << "FileOut()";
+  QTest::newRow("SaveTextFile") << "SaveTextFile" << "path";
+}
+
+void TestBase::replacedFileKeptOnShortWrite() {
+  // The new text is small enough to sit in the write buffer, so the disk's
+  // refusal shows only when it is flushed.
+  QFETCH(QString, writer);
+  QFETCH(QString, place);
+  TempProgramFolder program;
+  ScriptedPrompter prompts;
+  ShortWriteFolder disk;
+  const QString path = disk.file("data.txt");
+  WriteAll(path, "old");
+  const QString text(8000, 'x');
+  if (writer == "SaveTextFile") prompts.expectMessage(" Already Exists.  Overwrite?", MsgAnswer::Yes);
+  const bool reported = disk.runShort([&] {
+    if (writer == "SaveTextFile") return !SaveTextFile(path, text, false);
+    FileOut(path, text, writer == "FileOut 0" ? 0 : 1);
+    return true;
+  });
+  QVERIFY(reported);
+  QCOMPARE(ReadAll(path), QByteArray("old"));
+  QCOMPARE(program.errorLog(), QStringList{disk.shortWriteError() + ", " + (place == "path" ? path : place)});
+}
+
+void TestBase::logLineWholeOrNotAtAll() {
+  // The log's last page has room for part of the next line only. The line is
+  // not written at all, the log's failure is raised, and the error itself was
+  // still shown.
+  ShortWriteFolder disk;
+  SetProgramFolder(disk.file(""));
+  const QByteArray before = QByteArray(ShortWriteFolder::FileLimit - 20, 'l');
+  WriteAll(disk.file("Errors.Txt"), before);
+  SetErrorObserver([](const QString& report) { std::fprintf(stderr, "shown: %s\n", qPrintable(report)); });
+  const bool raised = disk.runShort([] {
+    try {
+      Trap("GetProductFile()", [] { RaiseAppError(ErrDeviceNotConnected); });
+    } catch (const AppError& e) {
+      std::fprintf(stderr, "%d\n", e.number());
+      return true;
+    }
+    return false;
+  });
+  SetErrorObserver(nullptr);
+  SetProgramFolder(QString());
+  QVERIFY(raised);
+  QCOMPARE(ReadAll(disk.file("Errors.Txt")), before);
+  QCOMPARE(disk.childStandardError(),
+           "shown: Err 8, Device Not Connected, GetProductFile()\n" + QByteArray(disk.onSmallDisk() ? "61\n" : "57\n"));
 }
 
 void TestBase::fileTypeOf() {

@@ -50,6 +50,9 @@ class TestSettings : public QObject {
   void refusedValueIsLoggedAndKept();
   void pageIsSelectedAfterTheFoldersAreRead();
   void writesExactlyFiveLines();
+  void foldersOfAnyScriptReadBack_data();
+  void foldersOfAnyScriptReadBack();
+  void keptOnShortWrite();
   void removedDuringRunKeepsThisRunsFolders();
   void leadingNumber_data();
   void leadingNumber();
@@ -159,6 +162,54 @@ void TestSettings::writesExactlyFiveLines() {
   QVERIFY(!host.maximised);
   QCOMPARE(ReadAll(path), QByteArray("PosMainTop=1234.5\r\nPosMainLeft=-15\r\nTabSelect=2\r\n"
                                      "CharPath=/data/char\r\nDataPath=/data/files\r\n"));
+}
+
+void TestSettings::foldersOfAnyScriptReadBack_data() {
+  QTest::addColumn<QString>("folder");
+  QTest::addColumn<bool>("unicode");  // the file is written as UTF-16 LE with a byte-order mark
+  QTest::newRow("ascii") << "/data/char" << false;
+  QTest::newRow("latin-1") << QString("/home/j") + QChar(0xFC) + "rgen" << false;
+  QTest::newRow("outside latin-1") << QString("/home/") + QChar(0x141) + "ukasz/" + QChar(0x6570) << true;
+  QTest::newRow("latin-1 that reads as utf-8") << QString("/home/") + QChar(0xC3) + QChar(0xB6) << true;
+}
+
+void TestSettings::foldersOfAnyScriptReadBack() {
+  QFETCH(QString, folder);
+  QFETCH(bool, unicode);
+  TempProgramFolder program;
+  ScriptedPrompter prompter;
+  prompter.expectMessage("Ini File Not Found.", MsgAnswer::Ok);
+  FakeHost written;
+  written.charPathValue = folder;
+  written.dataPathValue = folder + "/data";
+  ReadWriteSettings(SettingsWrite, written);
+  QCOMPARE(ReadAll(program.file("Settings.ini")).startsWith("\xFF\xFE"), unicode);
+  FakeHost read;
+  ReadWriteSettings(SettingsRead, read);
+  QCOMPARE(read.charPathValue, folder);
+  QCOMPARE(read.dataPathValue, folder + "/data");
+  QCOMPARE(read.top, written.top);
+  QVERIFY(program.errorLog().isEmpty());
+}
+
+void TestSettings::keptOnShortWrite() {
+  // A full disk keeps the old file and logs "Disk full" (the new text fits
+  // the write buffer: the refusal shows only when it is flushed).
+  ShortWriteFolder disk;
+  SetProgramFolder(disk.file(""));
+  const QString path = disk.file("Settings.ini");
+  WriteAll(path, "TabSelect=1\r\n");
+  WriteAll(disk.file("Errors.Txt"), "\r\n");  // room for a log line
+  FakeHost host;
+  host.charPathValue = QString(8000, 'c');
+  QVERIFY(disk.runShort([&] {
+    ReadWriteSettings(SettingsWrite, host);
+    return true;
+  }));
+  SetProgramFolder(QString());
+  QCOMPARE(ReadAll(path), QByteArray("TabSelect=1\r\n"));
+  const QByteArray log = ReadAll(disk.file("Errors.Txt"));
+  QVERIFY2(log.endsWith(", " + (disk.shortWriteError() + ", " + path).toLatin1() + "\r\n"), log.constData());
 }
 
 void TestSettings::removedDuringRunKeepsThisRunsFolders() {

@@ -1,7 +1,15 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
 
 #include "ErrHdlr.h"
 #include "ProgramFolder.h"
@@ -100,4 +108,56 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
   f.write(bytes);
+}
+
+ShortWriteFolder::ShortWriteFolder() {
+  if (::geteuid() != 0) return;
+  QProcess mount;
+  mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                        QStringLiteral("size=64k"), QStringLiteral("tessik-short"), dir_.path()});
+  mounted_ = mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+}
+
+ShortWriteFolder::~ShortWriteFolder() {
+  if (mounted_) QProcess::execute(QStringLiteral("umount"), {dir_.path()});
+}
+
+QString ShortWriteFolder::shortWriteError() const {
+  return mounted_ ? QStringLiteral("Err 61, Disk full") : QStringLiteral("Err 57, Device I/O error");
+}
+
+bool ShortWriteFolder::runShort(const std::function<bool()>& body) {
+  if (mounted_) {
+    // Every free page taken: the files in it can grow within their last page only.
+    const int fd = ::open(QFile::encodeName(file(QStringLiteral("filler"))).constData(), O_WRONLY | O_CREAT, 0644);
+    const QByteArray page(4096, 'f');
+    while (fd >= 0 && ::write(fd, page.constData(), size_t(page.size())) > 0) {
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  QTemporaryFile errors;
+  if (!errors.open()) return false;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(errors.handle(), 2);
+    if (!mounted_) {
+      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+      const rlimit limit{rlim_t(FileLimit), rlim_t(FileLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    bool result = false;
+    try {
+      result = body();
+    } catch (...) {
+    }
+    std::fflush(nullptr);
+    ::_exit(result ? 0 : 1);
+  }
+  int status = 0;
+  const bool finished = child > 0 && ::waitpid(child, &status, 0) == child;
+  QFile::remove(file(QStringLiteral("filler")));
+  errors.seek(0);
+  stderr_ = errors.readAll();
+  return finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

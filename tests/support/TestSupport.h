@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "Prompts.h"
 
@@ -77,3 +78,30 @@ class TempProgramFolder {
 
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
+
+// A folder where writes fall short, as on a full disk: a small file system
+// (tmpfs) mounted there when the tests run as root, else a file size limit in
+// the child process that runs the writing code. Either way no file in it can
+// grow past FileLimit bytes while runShort runs.
+class ShortWriteFolder {
+ public:
+  static constexpr qint64 FileLimit = 4096;
+  ShortWriteFolder();
+  ~ShortWriteFolder();
+  QString file(const QString& name) const { return dir_.filePath(name); }
+  bool onSmallDisk() const { return mounted_; }
+  // The run-time error a short write gives here, as logged:
+  // "Err 61, Disk full" on the small disk, "Err 57, Device I/O error" under
+  // the size limit.
+  QString shortWriteError() const;
+  // Fills the small disk, then runs body in a child process (under the size
+  // limit when there is no small disk). The child's standard error is kept.
+  // Returns body's result; false when it raised or the child died.
+  bool runShort(const std::function<bool()>& body);
+  QByteArray childStandardError() const { return stderr_; }
+
+ private:
+  QTemporaryDir dir_;
+  bool mounted_ = false;
+  QByteArray stderr_;
+};
