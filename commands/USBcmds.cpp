@@ -41,7 +41,8 @@ void RequireConnected() {
 // and writes the request, reads the answer and, when testAnswer is set, tests
 // the connection again (how a time-out shows at this level). Nothing is
 // prepared or sent for a meter that is not connected (its report buffers may
-// not even exist yet). Returns true when the answer arrived.
+// not even exist yet), nor for a parameter that does not fit its byte.
+// Returns true when the answer arrived.
 template <class Steps>
 bool Exchange(Steps& step, const Request& request, bool testAnswer = true) {
   step(RequireConnected);
@@ -51,16 +52,18 @@ bool Exchange(Steps& step, const Request& request, bool testAnswer = true) {
       PutOutByte(0, 1);
       PutOutByte(1, request.code);
     });
-    for (size_t i = 0; i < request.params.size(); ++i) {
-      // A parameter outside 0..255 raises an overflow; in the resuming style
-      // the byte then stays 0 and the exchange still takes place.
-      step([&] { PutOutByte(int(2 + i), request.params[i]); });
-    }
+    // A parameter outside 0..255 raises an overflow. Nothing is sent then in
+    // either style: a request with 0 in its place would be another request
+    // (another product selected, the Vpp generator switched off).
+    bool fits = true;
+    for (size_t i = 0; i < request.params.size(); ++i)
+      fits = step([&] { PutOutByte(int(2 + i), request.params[i]); }) && fits;
+    if (!fits) return false;
     WriteReport();
     if (DeviceConnected) {  // a failed write closed the meter: nothing to read
       ClearReport(1);
       step([&] { PutInByte(0, request.preset); });
-      ReadReport(request.timeoutMs);
+      if (!step([&] { ReadReport(request.timeoutMs); })) return false;  // an illegal answer: logged once
     }
   }
   if (!testAnswer) return DeviceConnected;
@@ -322,6 +325,10 @@ bool SendFileToDevice(const QString& text, qint32 expectedType) {
 
 void SendConstKeyFile(const QString& serial) {
   Trap(QStringLiteral("SendConstKeyFile()"), [&] {
+    // The serial ends the key file's AMSN line: a line break in it would add
+    // lines of its own to the meter's key file.
+    if (serial.isEmpty() || serial.contains(QLatin1Char('\r')) || serial.contains(QLatin1Char('\n')))
+      RaiseRunTimeError(ErrInvalidArgument);
     Upload([&] {
       const QString text = QStringLiteral("K") + kCrLf + QStringLiteral("AMSN=Q52817-3000-") + serial + kCrLf;
       ClearReport(0);

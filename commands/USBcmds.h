@@ -39,6 +39,8 @@ inline constexpr qint32 FileTypeNormalization = 'N';  // 78
 inline constexpr qint32 FileTypeAny = 86;
 // True when the report was written.
 bool SendFileToDevice(const QString& text, qint32 expectedType);
+// Refuses (logs "Invalid procedure call or argument") an empty serial or one
+// holding CR or LF; nothing is sent then.
 void SendConstKeyFile(const QString& serial);
 bool DeleteProductFile(qint16 prdIdx, qint16 lngIdx);
 bool DeleteLanguageFile(qint16 lngIdx);

@@ -77,14 +77,19 @@ ReportCaps ParseReportDescriptor(const QByteArray& d) {
     }
   }
 
+  quint32 longestId = 0;
   auto longest = [&](int tag) {
     qint64 most = 0;
     for (const auto& [key, total] : bits)
-      if (key.first == tag && total > most) most = total;
+      if (key.first == tag && total > most) {
+        most = total;
+        longestId = key.second;
+      }
     if (most == 0) return 0;
     return int((most + 7) / 8 + (caps.usesReportIds ? 1 : 0));
   };
   caps.inputLength = longest(0x8);
+  caps.inputReportId = caps.inputLength > 0 ? quint8(longestId) : 0;
   caps.outputLength = longest(0x9);
   caps.featureLength = longest(0xB);
   caps.valid = true;

@@ -11,6 +11,7 @@ struct ReportCaps {
   int outputLength = 0;
   int featureLength = 0;
   bool usesReportIds = false;
+  quint8 inputReportId = 0;   // the ID of the longest input report (0 without IDs)
 };
 
 ReportCaps ParseReportDescriptor(const QByteArray& descriptor);

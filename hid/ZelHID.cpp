@@ -17,6 +17,9 @@ bool ReportWritten = false;
 
 namespace {
 std::unique_ptr<HidBackend> g_backend;
+// The input report the meter declared: its ID (0: reports without IDs), so an
+// answer of another report, or a short one, is not taken for the meter's.
+quint8 g_inputReportId = 0;
 
 QString Hex(quint64 value) { return QString::number(value, 16).toUpper(); }
 
@@ -44,6 +47,7 @@ bool ReadDeviceCaps() {
     return false;
   }
   InputReportByteLength = qint16(caps.inputLength);
+  g_inputReportId = caps.inputReportId;
   OutputReportByteLength = qint16(caps.outputLength);
   return true;
 }
@@ -166,6 +170,10 @@ void ReadReport(qint32 timeoutMs) {
   }
   HidDiagLine(QStringLiteral(" NumberOfBytesRead: ") + QString::number(qMax(read, 0)));
   HidDiagLine(QStringLiteral(" Report ID: ") + QString::number(InReportBfr.empty() ? 0 : InReportBfr[0]));
+  // An answer that is short or of another report is no answer to decode; the
+  // meter stays open.
+  if (read > 0 && (read < length || (g_inputReportId != 0 && InReportBfr[0] != g_inputReportId)))
+    RaiseAppError(ErrIllegalResponse);
 }
 
 QString CopyInReport2Str(qint16 start) {

@@ -34,6 +34,10 @@ void ClearReport(int which);
 // Last index of the buffer (length - 1); 0 for any other value of which.
 qint16 ReportUBound(int which);
 void WriteReport();
+// Reads one answer into InReportBfr. A time-out or a read error closes the
+// meter. An answer shorter than the input report, or of a report ID other
+// than the declared one, raises "Illegal Response from Device" (the meter
+// stays open).
 void ReadReport(qint32 timeoutMs);
 
 // Report bytes from start to the end as text: 8-bit characters, but the

@@ -117,6 +117,8 @@ class TestUsbCmds : public QObject {
 
   void meterThatStaysBusy_data();
   void meterThatStaysBusy();
+  void illegalAnswers_data();
+  void illegalAnswers();
   void garbageAnswers();
   void shortReports_data();
   void shortReports();
@@ -327,7 +329,7 @@ void TestUsbCmds::exchange() {
 }
 
 // Slot limits (checked before anything is sent) and parameters outside
-// 0..255: the leaving commands send nothing, the resuming ones send 0.
+// 0..255: the overflow is logged and nothing is sent.
 void TestUsbCmds::slotsAndParameters_data() {
   addScriptColumns();
   const auto row = [](const char* name, const QString& op, const QStringList& args, const ByteRows& answers,
@@ -352,20 +354,14 @@ void TestUsbCmds::slotsAndParameters_data() {
   row("highest slot", "GetProductFile", {"19", "11"}, {TextAnswer(3, "No Data")}, {Bytes({1, 0x02, 19, 11})},
       "No Data", {});
 
-  row("backlight 256", "ControlBacklight", {"256"}, {Bytes({1, 0, 1})}, {Bytes({1, 0x43, 0})}, "Backlight On",
-      {Overflow("ControlBacklight()")});
-  row("analog -1", "GetAnalogValue", {"-1"}, {Bytes({1, 0, 3, 0, 9})}, {Bytes({1, 0x48, 0})}, "9",
-      {Overflow("GetAnalogValue()")});
-  row("error code action 1000", "AccessErrCode", {"1000", "5"}, {Bytes({1})}, {Bytes({1, 0x49, 0, 5})},
-      QString("000, Type: SysOK\r\n").repeated(5), {Overflow("AccessErrCode()")});
-  row("accelerometer -5", "AccessAccelerometer", {"-5"}, {Bytes({1, 0, 2, 0, 1, 0, 2, 0, 3})},
-      {Bytes({1, 0x1B, 0})}, "1, 2, 3", {Overflow("AccessAccelerometer()")});
-  row("temperature 999", "GetNrmlTemp", {"999"}, {Bytes({1, 0, 0, 0, 10})}, {Bytes({1, 0x1D, 0})}, "1.0",
-      {Overflow("GetNrmlTemp()")});
-  row("checksum area 256", "GetPgmCkSum", {"256"}, {Bytes({1, 0, 0, 0xFF})}, {Bytes({1, 0x41, 0})}, "0xFF",
-      {Overflow("GetPgmCkSum()")});
-  row("set indices 300 -2", "AccessLangIdxProdIdx", {"1", "300", "-2"}, {Bytes({1, 0, 0, 0, 1})},
-      {Bytes({1, 0x16, 1, 0, 0})}, "LangIdx=0\r\nProdIdx=0\r\nCkSum=Pass\r\n",
+  row("backlight 256", "ControlBacklight", {"256"}, {}, {}, "", {Overflow("ControlBacklight()")});
+  row("vpp -1", "ControlVppGenerator", {"-1"}, {}, {}, "", {Overflow("ControlVppGenerator()")});
+  row("analog -1", "GetAnalogValue", {"-1"}, {}, {}, "", {Overflow("GetAnalogValue()")});
+  row("error code action 1000", "AccessErrCode", {"1000", "5"}, {}, {}, "", {Overflow("AccessErrCode()")});
+  row("accelerometer -5", "AccessAccelerometer", {"-5"}, {}, {}, "", {Overflow("AccessAccelerometer()")});
+  row("temperature 999", "GetNrmlTemp", {"999"}, {}, {}, "", {Overflow("GetNrmlTemp()")});
+  row("checksum area 256", "GetPgmCkSum", {"256"}, {}, {}, "", {Overflow("GetPgmCkSum()")});
+  row("set indices 300 -2", "AccessLangIdxProdIdx", {"1", "300", "-2"}, {}, {}, "",
       {Overflow("AccessLangIdxProdIdx()"), Overflow("AccessLangIdxProdIdx()")});
   row("set indices are not checked", "AccessLangIdxProdIdx", {"1", "12", "20"}, {Bytes({1, 0, 11, 19, 1})},
       {Bytes({1, 0x16, 1, 12, 20})}, "LangIdx=11\r\nProdIdx=19\r\nCkSum=Pass\r\n", {});
@@ -791,6 +787,10 @@ void TestUsbCmds::sendConstKeyFile_data() {
                                  << QStringList{"Err 93, Character has no 8-bit code, SendConstKeyFile()"};
   QTest::newRow("too long") << QString(SimMeter::ReportLength, QLatin1Char('9')) << QByteArray()
                             << QStringList{"Err 9, Subscript out of range, SendConstKeyFile()"};
+  const QStringList refused{"Err 5, Invalid procedure call or argument, SendConstKeyFile()"};
+  QTest::newRow("empty") << "" << QByteArray() << refused;
+  QTest::newRow("line feed") << "12\nModel=X" << QByteArray() << refused;
+  QTest::newRow("carriage return") << "12\rX" << QByteArray() << refused;
 }
 
 void TestUsbCmds::sendConstKeyFile() {
@@ -835,6 +835,34 @@ void TestUsbCmds::meterThatStaysBusy() {
   QCOMPARE(RunByName(op, args), result);
   QCOMPARE(int(meter().receivedReports().size()) - before, 1 + MaxBusyPolls);
   QCOMPARE(folder_->errorLog(), QStringList{error});
+}
+
+// An answer that is short or of another report: "Illegal Response from
+// Device" once, the default result, the meter still open.
+void TestUsbCmds::illegalAnswers_data() {
+  QTest::addColumn<QString>("op");
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<bool>("truncated");  // else report ID 2
+  QTest::addColumn<QString>("result");
+  QTest::newRow("switches truncated") << "GetSwitchStatus" << QStringList{} << true << "";
+  QTest::newRow("switches report 2") << "GetSwitchStatus" << QStringList{} << false << "";
+  QTest::newRow("product file truncated") << "GetProductFile" << QStringList{"0", "0"} << true << "";
+  QTest::newRow("max products report 2") << "GetMaxProducts" << QStringList{} << false << "20";
+  QTest::newRow("ping truncated") << "PingDevice" << QStringList{} << true << "";
+}
+
+void TestUsbCmds::illegalAnswers() {
+  QFETCH(QString, op);
+  QFETCH(QStringList, args);
+  QFETCH(bool, truncated);
+  QFETCH(QString, result);
+  if (truncated)
+    meter().injectFault(SimMeter::Fault::TruncatedAnswer);
+  else
+    meter().queueAnswer(Bytes({2, 0, 5, 5}));
+  QCOMPARE(RunByName(op, args), result);
+  QCOMPARE(folder_->errorLog(), QStringList{Illegal(op + "()")});
+  QVERIFY(DeviceConnected);
 }
 
 // Random answers of every length: any error from the table, never a crash.

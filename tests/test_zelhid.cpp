@@ -120,6 +120,8 @@ class TestZelHID : public QObject {
   void findSkipsOtherDevicesAndTakesFirstMeter();
   void findRefusesUnusableReportLengths();
   void exchangeAndTrace();
+  void illegalAnswerKeepsMeterOpen_data();
+  void illegalAnswerKeepsMeterOpen();
   void readTimeoutClosesMeter();
   void failedWriteClosesMeter();
   void clearReportAndUBound();
@@ -221,7 +223,7 @@ void TestZelHID::exchangeAndTrace() {
   QCOMPARE(fake.written.size(), 1);
   QCOMPARE(fake.written[0].size(), 64);
   QCOMPARE(fake.written[0].left(3), Bytes({1, 0x45, 0}));
-  fake.answers = {Bytes({1, 0, 5})};
+  fake.answers = {Bytes({1, 0, 5}).leftJustified(64, '\0')};
   ClearReport(1);
   PutInByte(0, 0x10);
   ReadReport(1000);
@@ -231,9 +233,32 @@ void TestZelHID::exchangeAndTrace() {
   QCOMPARE(InReportBfr.size(), size_t(64));
   QCOMPARE(Events(), QStringList({"write", " OutputReportByteLength = 64", " NumberOfBytesWritten = 64",
                                   " Report ID: 1", " Report Cmd: 69", "read", "   Waiting for ReadFile",
-                                  "ReadFile completed successfully.", " NumberOfBytesRead: 3", " Report ID: 1"}));
+                                  "ReadFile completed successfully.", " NumberOfBytesRead: 64", " Report ID: 1"}));
   QCOMPARE(HidDiagList().lines().mid(0, 3),
            QStringList({"", "write", "  API Result = Success,  Err# 0"}));
+}
+
+void TestZelHID::illegalAnswerKeepsMeterOpen_data() {
+  QTest::addColumn<QByteArray>("answer");
+  QTest::newRow("short") << Bytes({1, 0, 5});
+  QTest::newRow("another report ID") << Bytes({2, 0, 5}).leftJustified(64, '\0');
+  QTest::newRow("no report ID") << QByteArray(64, '\0');
+}
+
+void TestZelHID::illegalAnswerKeepsMeterOpen() {
+  QFETCH(QByteArray, answer);
+  FakeBackend& fake = ConnectedFake();
+  fake.answers = {answer};
+  ClearReport(1);
+  int raised = -1;
+  try {
+    ReadReport(1000);
+  } catch (const AppError& e) {
+    raised = e.number();
+    QCOMPARE(e.description(), QString("Illegal Response from Device"));
+  }
+  QCOMPARE(raised, int(AppErrorNumber));
+  QVERIFY(DeviceConnected);
 }
 
 void TestZelHID::readTimeoutClosesMeter() {
