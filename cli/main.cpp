@@ -134,10 +134,14 @@ int main(int argc, char* argv[]) {
   }
 
   QString result;
+  bool stillConnected = false;
   try {
     ApplyMeterOptions(options.context.meter);
     FindDevice();  // when no meter is found the operation reports "Device Not Connected" itself
     result = operation->run(values);
+    // A meter lost on the way (a time-out or a read error closes it) fails the
+    // run even where the operation itself logs nothing.
+    stillConnected = DeviceConnected;
     CloseDevice();
   } catch (const AppError& e) {
     return LogUnwritable(e);
@@ -145,5 +149,5 @@ int main(int argc, char* argv[]) {
 
   if (operation->hasResult) Print(stdout, result + QLatin1Char('\n'));
   std::fflush(stdout);
-  return LoggedErrorCount() > 0 ? 1 : 0;
+  return LoggedErrorCount() > 0 || !stillConnected ? 1 : 0;
 }
