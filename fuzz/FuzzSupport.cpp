@@ -20,6 +20,15 @@ QByteArray FuzzInput::bytes(size_t n) {
   return out;
 }
 
+QString FuzzInput::text() {
+  QString out;
+  while (!empty()) {
+    const uint8_t b = byte();
+    out.append(b == 0xFF ? QChar(char16_t(word())) : QChar(char16_t(b)));
+  }
+  return out;
+}
+
 QString FuzzProgramFolder() {
   static QTemporaryDir dir;
   static const bool set = (SetProgramFolder(dir.path()), true);

@@ -27,6 +27,9 @@ class FuzzInput {
   // A run prefixed by its length (one byte).
   QByteArray shortRun() { return bytes(byte()); }
   QByteArray rest() { return bytes(remaining()); }
+  // The rest as text: a character per byte, except that 0xFF introduces a
+  // 16-bit character (two bytes, low first), so 8-bit and wide texts are both hit.
+  QString text();
 
  private:
   const uint8_t* data_;

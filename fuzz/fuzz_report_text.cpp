@@ -4,19 +4,6 @@
 #include "FuzzSupport.h"
 #include "ReportText.h"
 
-namespace {
-// Characters one byte each; 0xFF introduces a 16-bit character (two bytes,
-// low first), so both the 8-bit and the wide part of the conversion are hit.
-QString TextOf(FuzzInput& in) {
-  QString text;
-  while (!in.empty()) {
-    const uint8_t b = in.byte();
-    text.append(b == 0xFF ? QChar(char16_t(in.word())) : QChar(char16_t(b)));
-  }
-  return text;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   // Decoding any report from any start.
@@ -27,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Encoding a text, and reading it back from a report with room after it.
   FuzzInput in(data + 1, size - 1);
-  const QString text = TextOf(in);
+  const QString text = in.text();
   QByteArray bytes;
   try {
     bytes = TextToReportBytes(text);
