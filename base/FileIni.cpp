@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 #include <optional>
 
@@ -28,6 +27,21 @@ bool ValueOf(const QString& line, const QString& key, QString& value) {
   if (at < 0) return false;
   value = line.mid(at + key.size());
   return true;
+}
+
+// The lines of a text ended by CR LF, LF or CR. Split by hand: a damaged file
+// may hold half a UTF-16 pair, which a regular expression would not split.
+QStringList Lines(const QString& text) {
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) continue;
+    lines << text.mid(start, i - start);
+    if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+    start = i + 1;
+  }
+  lines << text.mid(start);
+  return lines;
 }
 
 // A page number rounded as the system rounds (halves to even), within 16 bits.
@@ -86,8 +100,7 @@ void ReadWriteSettings(int mode, SettingsHost& host) {
       if (!in.open(QIODevice::ReadOnly)) RaiseRunTimeError(FileErrorNumber(in));
       bytes = in.readAll();
     });
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = TextFromFileBytes(bytes).split(lineEnd);
+    const QStringList lines = Lines(TextFromFileBytes(bytes));
     // The page is selected once the whole file is read: its page rules (the
     // characterization folder check) must see the folders of the file, not
     // the ones before it.
