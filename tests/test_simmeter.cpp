@@ -10,6 +10,8 @@
 #include "SimPhysics.h"
 #include "SimSeed.h"
 #include "SimText.h"
+#include "TestSupport.h"
+#include "USBcmds.h"
 #include "ZelHID.h"
 
 namespace {
@@ -30,6 +32,12 @@ QByteArray Upload(int id, int start, const QString& text) {
   return report;
 }
 
+void WriteText(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(text);
+}
+
 quint8 Byte(const QByteArray& a, int i) { return quint8(a.at(i)); }
 int Long(const QByteArray& a, int i) { return Byte(a, i) << 8 | Byte(a, i + 1); }
 int Int(const QByteArray& a, int i) { return qint16(quint16(Long(a, i))); }
@@ -47,7 +55,7 @@ class TestSimMeter : public QObject {
 
   void seedsARealisticSet();
   void filesPersistAcrossRestarts();
-  void languageDeleteTakesItsProducts();
+  void languageDeleteLeavesItsProducts();
   void emptySlotAnswersNoData();
   void uploadRoundTripThroughTransport();
   void largestLanguageFitsTheReport();
@@ -60,6 +68,13 @@ class TestSimMeter : public QObject {
   void faultCounts();
   void oversizedFileOnlyHitsFileAnswers();
   void queuedAnswers();
+  void scriptedFaults_data();
+  void scriptedFaults();
+  void unplugAfterExchanges();
+  void settings_data();
+  void settings();
+  void statePersistsBetweenPrograms();
+  void loadingTheCellMeasuresIt();
   void informationCommands();
   void loadCellLinearInMass();
   void cellChannelsPassMagnitudeCheck();
@@ -120,13 +135,14 @@ void TestSimMeter::filesPersistAcrossRestarts() {
   QCOMPARE(Byte(answer, 4), quint8(1));  // its constants pass the checksum
 }
 
-void TestSimMeter::languageDeleteTakesItsProducts() {
+void TestSimMeter::languageDeleteLeavesItsProducts() {
   QTemporaryDir dir;
   SimMeter meter(dir.path());
-  QVERIFY(!meter.productFile(1, 3).isEmpty());
+  const QString product = meter.productFile(1, 3);
+  QVERIFY(!product.isEmpty());
   QCOMPARE(Byte(meter.handle(Request({0x21, 1})), 2), quint8(1));
   QVERIFY(meter.languageFile(1).isEmpty());
-  for (int p = 0; p < 20; ++p) QVERIFY(meter.productFile(1, p).isEmpty());
+  QCOMPARE(meter.productFile(1, 3), product);  // the host deletes the products itself
   QVERIFY(!meter.languageFile(0).isEmpty());
   QCOMPARE(Byte(meter.handle(Request({0x21, 1})), 2), quint8(0));  // nothing left to delete
 }
@@ -281,6 +297,10 @@ void TestSimMeter::faults() {
       QVERIFY(answer != healthy);
       QVERIFY(answer.count('\0') < 100);
       break;
+    case SimMeter::Fault::Unplugged:
+    case SimMeter::Fault::StaysBusy:
+      QFAIL("covered by scriptedFaults");
+      break;
     case SimMeter::Fault::OversizedFile: {
       QCOMPARE(answer.size(), qsizetype(SimMeter::ReportLength));
       const QString text = ReportText(answer, 3);
@@ -345,6 +365,185 @@ void TestSimMeter::queuedAnswers() {
   QCOMPARE(quint8(backend.meter().receivedReports().at(0).at(0)), quint8(3));
 }
 
+// A fault armed by name shows after `after` more reports, counted across
+// programs (each meter object here is one call of tessik-cli), and stays
+// until fault=none.
+void TestSimMeter::scriptedFaults_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("request");
+  QTest::addColumn<int>("size");   // of the spoiled answer; -1: not checked
+  QTest::addColumn<int>("status");  // its byte 2; -1: not checked
+  QTest::addColumn<bool>("plugged");
+  const QByteArray product = Request({0x02, 0, 0}), poll = Request({0x1A, 1, 4});
+  QTest::newRow("no-answer") << "no-answer" << product << 0 << -1 << true;
+  QTest::newRow("unplugged") << "unplugged" << product << 0 << -1 << false;
+  QTest::newRow("short-answer") << "short-answer" << product << 5 << -1 << true;
+  QTest::newRow("garbled-answer") << "garbled-answer" << product << SimMeter::ReportLength << -1 << true;
+  QTest::newRow("unexpected-status") << "unexpected-status" << product << SimMeter::ReportLength << 0xEE << true;
+  QTest::newRow("busy-forever") << "busy-forever" << poll << SimMeter::ReportLength << 2 << true;
+  QTest::newRow("oversized-file") << "oversized-file" << product << SimMeter::ReportLength << -1 << true;
+}
+
+void TestSimMeter::scriptedFaults() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, request);
+  QFETCH(int, size);
+  QFETCH(int, status);
+  QFETCH(bool, plugged);
+  QTemporaryDir dir;
+  const QByteArray healthy = SimMeter(dir.path()).handle(request);
+  QCOMPARE(SimMeter(dir.path()).applySettings({"fault=" + name, "after=2"}), QString());
+  QVERIFY(SimMeter::faultNames().contains(name));
+  for (int call = 0; call < 2; ++call) {
+    SimMeter meter(dir.path());
+    QVERIFY(meter.pluggedIn());
+    QCOMPARE(meter.handle(request), healthy);
+  }
+  for (int call = 0; call < 3; ++call) {
+    SimMeter meter(dir.path());
+    QCOMPARE(meter.pluggedIn(), plugged);
+    const QByteArray answer = meter.handle(request);
+    QVERIFY(answer != healthy);
+    if (size >= 0) QCOMPARE(int(answer.size()), size);
+    if (status >= 0) QCOMPARE(int(Byte(answer, 2)), status);
+  }
+  SimMeter meter(dir.path());
+  QVERIFY(meter.settings().contains("fault=" + name));
+  QCOMPARE(meter.applySettings({"fault=none"}), QString());
+  QVERIFY(meter.pluggedIn());
+  QCOMPARE(SimMeter(dir.path()).handle(request), healthy);
+}
+
+// Unplugged after two exchanges: both are answered, the third write fails.
+void TestSimMeter::unplugAfterExchanges() {
+  TempProgramFolder program;
+  QTemporaryDir dir;
+  SimBackend& backend = UseSimulatedMeter(dir.path());
+  backend.meter().armFault(SimMeter::Fault::Unplugged, 2);
+  FindDevice();
+  QVERIFY(DeviceConnected);
+  QCOMPARE(GetMaxProducts(), qint16(20));
+  QCOMPARE(GetMaxLanguages(), qint16(12));
+  QVERIFY(DeviceConnected);
+  GetSwitchStatus();
+  QVERIFY(!DeviceConnected);
+  QCOMPARE(backend.readCount(), 2);  // nothing read after the failed write
+  FindDevice();
+  QVERIFY(!DeviceConnected);  // not enumerated either
+  backend.meter().setPluggedIn(true);
+  FindDevice();
+  QVERIFY(DeviceConnected);
+  CloseDevice();
+}
+
+// sim-set's settings: what each gives, and what is refused (all or nothing).
+void TestSimMeter::settings_data() {
+  QTest::addColumn<QStringList>("settings");
+  QTest::addColumn<QString>("error");
+  QTest::addColumn<QStringList>("shown");  // lines of settings() afterwards
+  QTest::newRow("mass") << QStringList{"mass=390"} << "" << QStringList{"mass=390"};
+  QTest::newRow("attitude and ambient") << QStringList{"attitude=3", "ambient=-12.5"} << ""
+                                        << QStringList{"attitude=3", "ambient=-12.5"};
+  QTest::newRow("keys pressed") << QStringList{"pressed=enter,home"} << "" << QStringList{"pressed=home,enter"};
+  QTest::newRow("no key pressed") << QStringList{"pressed=none"} << "" << QStringList{"pressed=none"};
+  QTest::newRow("version") << QStringList{"version=00.81"} << "" << QStringList{"version=00.81"};
+  QTest::newRow("error log") << QStringList{"errors=130,7"} << "" << QStringList{"errors=130,7"};
+  QTest::newRow("switches") << QStringList{"backlight=1", "vpp=1"} << "" << QStringList{"backlight=1", "vpp=1"};
+  QTest::newRow("values") << QStringList{"values=1,2,3,4,500,1024,135,-5"} << ""
+                          << QStringList{"values=1,2,3,4,500,1024,135,-5"};
+  QTest::newRow("selection") << QStringList{"language=11", "product=19"} << ""
+                             << QStringList{"language=11", "product=19"};
+  QTest::newRow("fault after") << QStringList{"fault=short-answer", "after=4"} << ""
+                               << QStringList{"fault=short-answer", "after=4", "times=ever"};
+  QTest::newRow("fault once") << QStringList{"fault=no-answer", "times=1"} << ""
+                              << QStringList{"fault=no-answer", "after=0", "times=1"};
+  QTest::newRow("not a setting") << QStringList{"mass"} << "not a KEY=VALUE setting: mass" << QStringList{"mass=0"};
+  QTest::newRow("unknown key") << QStringList{"colour=red"} << "unknown setting colour" << QStringList{};
+  QTest::newRow("negative mass") << QStringList{"mass=-1"} << "invalid value for mass: -1" << QStringList{"mass=0"};
+  QTest::newRow("no such position") << QStringList{"mass=5", "attitude=4"} << "invalid value for attitude: 4"
+                                    << QStringList{"mass=0", "attitude=0"};
+  QTest::newRow("no such key") << QStringList{"pressed=menu"} << "invalid value for pressed: menu"
+                               << QStringList{"pressed=none"};
+  QTest::newRow("six errors") << QStringList{"errors=1,2,3,4,5,6"} << "invalid value for errors: 1,2,3,4,5,6"
+                              << QStringList{"errors=none"};
+  QTest::newRow("seven values") << QStringList{"values=1,2,3,4,5,6,7"} << "invalid value for values: 1,2,3,4,5,6,7"
+                                << QStringList{};
+  QTest::newRow("language slot") << QStringList{"language=12"} << "invalid value for language: 12" << QStringList{};
+  QTest::newRow("unknown fault") << QStringList{"fault=melted"} << "invalid value for fault: melted"
+                                 << QStringList{"fault=none"};
+  QTest::newRow("switch") << QStringList{"backlight=on"} << "invalid value for backlight: on" << QStringList{};
+}
+
+void TestSimMeter::settings() {
+  QFETCH(QStringList, settings);
+  QFETCH(QString, error);
+  QFETCH(QStringList, shown);
+  QTemporaryDir dir;
+  SimMeter meter(dir.path());
+  QCOMPARE(meter.applySettings(settings), error);
+  const QStringList after = SimMeter(dir.path()).settings();
+  for (const QString& line : shown) QVERIFY2(after.contains(line), qPrintable(after.join(' ')));
+}
+
+// The state lives in the meter's folder: another program (here another meter
+// object on the same folder, alive at the same time) sees every change.
+void TestSimMeter::statePersistsBetweenPrograms() {
+  QTemporaryDir dir;
+  SimMeter window(dir.path());
+  SimMeter cli(dir.path());
+  window.setSoftwareVersion(QStringLiteral("02.10"));
+  window.setKeysOpen(0x06);
+  window.setLoadCellMass(1000);
+  window.setAttitude(1);
+  window.setAmbientTemperature(30);
+  window.handle(Request({0x43, 1}));        // backlight on
+  window.handle(Request({0x49, 1, 77}));    // an error code logged
+  window.handle(Request({0x16, 1, 2, 5}));  // language 2, product 5
+  window.setBusyPolls(0);
+  window.handle(Request({0x4A, 2}));  // a full-cell measurement
+  window.handle(Request({0x4A, 0}));
+
+  QCOMPARE(ReportText(cli.handle(Request({0x40, 1})), 3).section(QChar(0), 0, 0), QStringLiteral("02.10"));
+  QCOMPARE(Byte(cli.handle(Request({0x45})), 2), quint8(0x06));
+  QCOMPARE(Byte(cli.handle(Request({0x43, 2})), 2), quint8(1));
+  QCOMPARE(Byte(cli.handle(Request({0x49, 0, 0})), 3), quint8(77));
+  const QByteArray selection = cli.handle(Request({0x16, 0, 0, 0}));
+  QCOMPARE(Byte(selection, 2), quint8(2));
+  QCOMPARE(Byte(selection, 3), quint8(5));
+  const QByteArray values = cli.handle(Request({0x30, 0}));
+  QCOMPARE(Int(values, 10), 1000);  // Mass
+  QCOMPARE(Int(values, 16), 2000);  // TestWeight: 1000 g in half a litre, 200.0 kg/hl
+  QVERIFY(std::abs(Int(cli.handle(Request({0x1D, 2})), 3) - 300) <= 1);
+  cli.handle(Request({0x1C, 0}));
+  const QByteArray load = cli.handle(Request({0x1C, 1}));  // no busy answers: the setting was shared too
+  QCOMPARE(Byte(load, 2), quint8(3));
+  QVERIFY(std::abs(double(Long(load, 3)) / Long(load, 5) - 0.2) < 0.001);  // 0.15 + 1000 / 20000
+  const QByteArray flat = cli.handle(Request({0x1B, 2}));
+  window.setAttitude(0);
+  const QByteArray upright = cli.handle(Request({0x1B, 2}));
+  int moved = 0;  // about 1 g moves from one axis to another: some 1400 counts in all
+  for (int i : {3, 5, 7}) moved += std::abs(Int(flat, i) - Int(upright, i));
+  QVERIFY2(moved > 1000, qPrintable(QString::number(moved)));
+
+  // A state file written by hand with a wrong line keeps the rest.
+  WriteText(dir.filePath("State.txt"), "mass=250\nattitude=seven\n");
+  SimMeter later(dir.path());
+  QVERIFY(later.settings().contains("mass=250"));
+  QVERIFY(later.settings().contains("attitude=0"));
+}
+
+// sim-set mass=... loads the cell, and the meter measures what it holds.
+void TestSimMeter::loadingTheCellMeasuresIt() {
+  QTemporaryDir dir;
+  QCOMPARE(SimMeter(dir.path()).applySettings({"mass=390"}), QString());
+  const QByteArray values = SimMeter(dir.path()).handle(Request({0x30, 0}));
+  QCOMPARE(Int(values, 10), 390);
+  QCOMPARE(Int(values, 14), 135);  // moisture 13.5 %
+  QCOMPARE(Int(values, 16), 780);  // 78.0 kg/hl
+  QCOMPARE(SimMeter(dir.path()).applySettings({"mass=0"}), QString());
+  QCOMPARE(Int(SimMeter(dir.path()).handle(Request({0x30, 0})), 10), 0);
+}
+
 void TestSimMeter::informationCommands() {
   QTemporaryDir dir;
   SimMeter meter(dir.path());
@@ -397,6 +596,7 @@ void TestSimMeter::loadCellLinearInMass() {
   SimMeter meter(dir.path());
   meter.setBusyPolls(0);
   // Mean output/input ratio of 30 readings, as the normalization takes it.
+  bool noisy = true;  // every set of readings varies like a real sensor's
   const auto meanRatio = [&](double grams) {
     meter.setLoadCellMass(grams);
     double sum = 0;
@@ -408,13 +608,14 @@ void TestSimMeter::loadCellLinearInMass() {
       sum += double(Long(a, 3)) / Long(a, 5);
     }
     std::sort(outputs.begin(), outputs.end());
-    if (outputs.first() == outputs.last()) qWarning("no noise");
+    noisy = noisy && outputs.first() != outputs.last();
     return sum / 30;
   };
   const double r0 = meanRatio(0), r250 = meanRatio(250), r500 = meanRatio(500), r1000 = meanRatio(1000);
   QVERIFY(std::abs(r0 - 0.15) < 0.001);
   QVERIFY(std::abs(1000 / (r1000 - r0) - SimModel::LoadCellGramsPerRatio) < 200);  // grams per unit of ratio
   QVERIFY(std::abs((r1000 - r500) - 2 * (r500 - r250)) < 0.0002);
+  QVERIFY(noisy);
 }
 
 void TestSimMeter::cellChannelsPassMagnitudeCheck() {
@@ -493,6 +694,11 @@ void TestSimMeter::temperaturesFollowAmbient() {
   QVERIFY(std::abs(reading(Request({0x48, 0}), 3) - 296) <= 1);
   meter.setAmbientTemperature(-5.0);
   QVERIFY(std::abs(reading(Request({0x1D, 2}), 3) + 50) <= 1);
+  // Sensor 3, the grain sample, is answered like the others.
+  const QByteArray sample = meter.handle(Request({0x1D, 3}));
+  QCOMPARE(Byte(sample, 2), quint8(3));
+  QVERIFY(std::abs(Int(sample, 3) + 50) <= 1);
+  QCOMPARE(Byte(meter.handle(Request({0x1D, 4})), 2), quint8(0xFF));
 }
 
 QTEST_GUILESS_MAIN(TestSimMeter)

@@ -5,6 +5,7 @@
 
 #include "ErrHdlr.h"
 #include "ReportDescriptor.h"
+#include "SimMeter.h"
 #include "Sinks.h"
 #include "TestSupport.h"
 #include "ZelHID.h"
@@ -15,7 +16,7 @@ class FakeBackend : public HidBackend {
  public:
   QList<HidDeviceEntry> devices;
   QList<QString> openable;  // paths that open
-  QByteArray descriptor = MeterReportDescriptor(64);
+  QByteArray descriptor = SimMeter::ReportDescriptor(64);
   QList<QByteArray> answers;  // one per read; empty = time-out
   bool failWrites = false;
   bool failReads = false;
@@ -136,8 +137,8 @@ void TestZelHID::descriptorLengths_data() {
   QTest::addColumn<bool>("valid");
   QTest::addColumn<int>("input");
   QTest::addColumn<int>("output");
-  QTest::newRow("meter 4096") << MeterReportDescriptor(4096) << true << 4096 << 4096;
-  QTest::newRow("meter 65") << MeterReportDescriptor(65) << true << 65 << 65;
+  QTest::newRow("meter 4096") << SimMeter::ReportDescriptor(4096) << true << 4096 << 4096;
+  QTest::newRow("meter 65") << SimMeter::ReportDescriptor(65) << true << 65 << 65;
   // No report IDs: 8 bits x 64 input, 8 x 32 output, no ID byte.
   QTest::newRow("no report ids") << Bytes({0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x40, 0x81,
                                            0x02, 0x95, 0x20, 0x91, 0x02, 0xC0})
