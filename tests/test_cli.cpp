@@ -47,6 +47,7 @@ class TestCli : public QObject {
   void realMeterOnly();
   void trace();
   void help();
+  void simulatedMeterFromScripts();
 
  private:
   Run cli(const QStringList& args, bool simulated = true);
@@ -197,6 +198,35 @@ void TestCli::help() {
                            "  SendText2Display b1 b2 b3 b4\n", "  SendFileToDevice FILE type\n",
                            "  SendConstKeyFile serial\n", "  IssueUnknownCmd\n"})
     QVERIFY2(run.out.contains(QLatin1String(line)), line);
+}
+
+// sim-set and sim-show drive the simulated meter across calls.
+void TestCli::simulatedMeterFromScripts() {
+  Run run = cli({"sim-set", "mass=390"});
+  QCOMPARE(run.err, QString());
+  QCOMPARE(run.exitCode, 0);
+  run = cli({"GetMeasValues"});
+  QVERIFY2(run.out.contains("\r\nMass = 390 gms\r\n"), qPrintable(run.out));
+  QVERIFY(run.out.endsWith("\r\nTestWeight = 78.0\n"));
+
+  // Unplugged after one more exchange, counted from one call to the next.
+  QCOMPARE(cli({"sim-set", "fault=unplugged", "after=1"}).exitCode, 0);
+  QCOMPARE(cli({"GetMaxProducts"}).out, QStringLiteral("20\n"));
+  run = cli({"GetSwitchStatus"});
+  QCOMPARE(run.exitCode, 1);
+  QCOMPARE(ErrorLines(run.err).value(0), QStringLiteral("Err 8, Device Not Connected, GetSwitchStatus()"));
+  run = cli({"sim-show"});
+  QVERIFY(run.out.contains("\nfault=unplugged\nafter=0\n"));
+  QVERIFY(run.out.contains("\nfault names: no-answer unplugged "));
+  QCOMPARE(cli({"sim-set", "fault=none", "mass=0"}).exitCode, 0);
+  QCOMPARE(cli({"GetSwitchStatus"}).exitCode, 0);
+
+  run = cli({"sim-set", "colour=red"});
+  QCOMPARE(run.exitCode, 2);
+  QVERIFY(run.err.contains("tessik-cli: sim-set: unknown setting colour\n"));
+  run = cli({"sim-show"}, false);
+  QCOMPARE(run.exitCode, 2);
+  QVERIFY(run.err.startsWith("tessik-cli: sim-show needs --simulated-meter\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
