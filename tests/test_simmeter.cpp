@@ -639,7 +639,7 @@ void TestSimMeter::cellChannelsPassMagnitudeCheck() {
   QVERIFY(adc[19] >= 25000);
   QVERIFY(adc[18] >= 4000 && adc[18] <= 15000);
   // The 5 kHz set balances at the model's offset and gain.
-  const auto v = [&](int c) { return SimModel::AdcVolts(adc[c]); };
+  const auto v = [&](int c) { return CellCountsToVolts(adc[c]); };
   const double p = 0.500188877003, q = 0.060771838367;
   const double b = (v(20) + v(17)) / q - (v(16) + v(21)) / p, cc = v(16) * v(21) / p - v(20) * v(17) / q;
   const double a = 1 / p - 1 / q;

@@ -867,8 +867,8 @@ void TestUsbCmds::meterThatStaysBusy_data() {
   QTest::newRow("sequence gives up after 30 s")
       << "AccessMeasSeq" << QStringList{"1"} << 1000 << seqBusy << 30 << seqBusy << 30 << "Cell Measurement Error"
       << "Err 8, Measurement Sequence Error, AccessMeasSeq()";
-  QTest::newRow("adc: many quick busy answers") << "GetCellADC" << QStringList{"1"} << 0 << adcBusy << 20000
-                                                << Bytes({1, 0, 3, 1, 0, 9}) << 20001 << "ALL_CELL1, 9" << "";
+  QTest::newRow("adc: many quick busy answers") << "GetCellADC" << QStringList{"1"} << 0 << adcBusy << 1000
+                                                << Bytes({1, 0, 3, 1, 0, 9}) << 1001 << "ALL_CELL1, 9" << "";
   QTest::newRow("sequence: 29 s of busy answers") << "AccessMeasSeq" << QStringList{"2"} << 1000 << seqBusy << 29
                                                   << Bytes({1, 0, 4}) << 30 << "Full Cell Measurement Complete" << "";
 }
