@@ -10,7 +10,7 @@
 #include <span>
 
 #include "MeterProtocol.h"
-#include "SimMeter.h"
+#include "SimFault.h"
 #include "SimPhysics.h"
 
 // Codes the meter's own error log keeps.
@@ -29,7 +29,7 @@ struct SimState {
   int busyPolls = 2;               // busy answers of a polling command before "done"
   // The injected fault: shown once `faultAfter` more reports were handled
   // normally, for `faultTimes` answers (-1: until cleared, 0: no fault).
-  SimMeter::Fault fault = SimMeter::Fault::NoAnswer;
+  SimFault fault = SimFault::NoAnswer;
   int faultAfter = 0;
   int faultTimes = 0;
 };

@@ -1,6 +1,7 @@
 // Fault injection: how an armed fault counts the reports and changes the
 // meter's answers.
 #include "SimDevice.h"
+#include "SimMeter.h"
 #include "SimText.h"
 
 namespace {

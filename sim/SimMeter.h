@@ -30,6 +30,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "SimFault.h"
+
 class SimDevice;
 
 class SimMeter {
@@ -55,15 +57,7 @@ class SimMeter {
   QByteArray handle(const QByteArray& outputReport);
 
   // ---- Fault injection ----
-  enum class Fault {
-    NoAnswer,          // no answer (the host times out)
-    UnexpectedStatus,  // byte 2 of the answer is 0xEE, a value no command expects
-    TruncatedAnswer,   // only the first 5 bytes of the answer arrive
-    GarbageAnswer,     // the answer is a full report of pseudo-random bytes
-    OversizedFile,     // a file answer fills the whole report without "<EOF>"
-    Unplugged,         // the meter is not enumerated and every write to it fails
-    StaysBusy,         // the polling commands answer "busy" for ever
-  };
+  using Fault = SimFault;
   // The fault applies to the next `exchanges` answered commands (-1: until
   // cleared). Uploads are never answered and do not count; OversizedFile
   // counts only the five file downloads, StaysBusy only the three polling

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "SimDevice.h"
+#include "SimMeter.h"
 
 namespace {
 const QString kStateFileName = QStringLiteral("State.txt");
