@@ -71,7 +71,6 @@ void frmMain::guarded(const char* name, Handler&& handler) {
   try {
     handler();
   } catch (const AppError& e) {
-    ClearCurrentError();
     MsgBox(QStringLiteral("Err ") + QString::number(e.number()) + QStringLiteral(", ") + e.description() +
                QStringLiteral(", ") + QString::fromLatin1(name) + QStringLiteral("()"),
            MsgIcon::Critical, MsgButtons::Ok);
@@ -371,7 +370,7 @@ void frmMain::SSTab_Click() {
 void frmMain::SetBusyPointer(bool busy) { Prompts().setBusyPointer(busy); }
 
 bool frmMain::ConfirmAbandonChanges() {
-  if (!NeedsSaved) return true;
+  if (!customerPage->NeedsSaved()) return true;
   return MsgBox(QStringLiteral("Abandon Changes?"), MsgIcon::Exclamation, MsgButtons::YesNo, 1) != MsgAnswer::No;
 }
 
@@ -386,7 +385,7 @@ void frmMain::mnuFileSave_Click() {
   SaveText = DataFileSource(page);
   if (SaveText.isEmpty()) return;
   if (SaveTextFile(SaveFileName, SaveText, page != PageCustomer)) {
-    NeedsSaved = false;
+    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
   } else {
     mnuFileSaveAs_Click();
   }
@@ -412,7 +411,7 @@ void frmMain::mnuFileSaveAs_Click() {
   bool saved = false;
   step([&] { saved = SaveTextFile(SaveFileName, SaveText, page != PageCustomer); });
   if (saved) {
-    NeedsSaved = false;
+    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
   } else {
     MsgBox(QStringLiteral("File Not Saved"), MsgIcon::Exclamation, MsgButtons::Ok);
   }
