@@ -14,7 +14,10 @@
 class TestBase : public QObject {
   Q_OBJECT
  private slots:
-  void init() { ShowErrorMessages = false; }
+  void init() {
+    ResetErrorHandling();
+    ResetSinks();
+  }
 
   void appErrorTexts_data();
   void appErrorTexts();

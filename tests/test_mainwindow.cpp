@@ -86,7 +86,11 @@ QStringList Items(const QListWidget* list) {
 class TestMainWindow : public QObject {
   Q_OBJECT
  private slots:
-  void init() { DebugList().clear(); }
+  void init() {
+    ResetErrorHandling();
+    ResetSinks();
+    ResetMeterIdentity();
+  }
 
   void startUpWithMeter();
   void startUpWithoutMeterRetryThenCancel();
