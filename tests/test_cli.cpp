@@ -48,9 +48,12 @@ class TestCli : public QObject {
   void trace();
   void help();
   void simulatedMeterFromScripts();
+  void unusableFolders();
 
  private:
   Run cli(const QStringList& args, bool simulated = true);
+  // Runs tessik-cli with exactly these arguments.
+  Run run(const QStringList& all);
 
   QTemporaryDir meterDir_;
   std::unique_ptr<TempProgramFolder> folder_;
@@ -68,6 +71,10 @@ Run TestCli::cli(const QStringList& args, bool simulated) {
   QStringList all;
   if (simulated) all << QStringLiteral("--simulated-meter=") + meterDir_.path();
   all << QStringLiteral("--program-folder") << folder_->path() << args;
+  return run(all);
+}
+
+Run TestCli::run(const QStringList& all) {
   QProcess process;
   process.start(QStringLiteral(TESSIK_CLI_PATH), all);
   Run run;
@@ -202,31 +209,48 @@ void TestCli::help() {
 
 // sim-set and sim-show drive the simulated meter across calls.
 void TestCli::simulatedMeterFromScripts() {
-  Run run = cli({"sim-set", "mass=390"});
-  QCOMPARE(run.err, QString());
-  QCOMPARE(run.exitCode, 0);
-  run = cli({"GetMeasValues"});
-  QVERIFY2(run.out.contains("\r\nMass = 390 gms\r\n"), qPrintable(run.out));
-  QVERIFY(run.out.endsWith("\r\nTestWeight = 78.0\n"));
+  Run result = cli({"sim-set", "mass=390"});
+  QCOMPARE(result.err, QString());
+  QCOMPARE(result.exitCode, 0);
+  result = cli({"GetMeasValues"});
+  QVERIFY2(result.out.contains("\r\nMass = 390 gms\r\n"), qPrintable(result.out));
+  QVERIFY(result.out.endsWith("\r\nTestWeight = 78.0\n"));
 
   // Unplugged after one more exchange, counted from one call to the next.
   QCOMPARE(cli({"sim-set", "fault=unplugged", "after=1"}).exitCode, 0);
   QCOMPARE(cli({"GetMaxProducts"}).out, QStringLiteral("20\n"));
-  run = cli({"GetSwitchStatus"});
-  QCOMPARE(run.exitCode, 1);
-  QCOMPARE(ErrorLines(run.err).value(0), QStringLiteral("Err 8, Device Not Connected, GetSwitchStatus()"));
-  run = cli({"sim-show"});
-  QVERIFY(run.out.contains("\nfault=unplugged\nafter=0\n"));
-  QVERIFY(run.out.contains("\nfault names: no-answer unplugged "));
+  result = cli({"GetSwitchStatus"});
+  QCOMPARE(result.exitCode, 1);
+  QCOMPARE(ErrorLines(result.err).value(0), QStringLiteral("Err 8, Device Not Connected, GetSwitchStatus()"));
+  result = cli({"sim-show"});
+  QVERIFY(result.out.contains("\nfault=unplugged\nafter=0\n"));
+  QVERIFY(result.out.contains("\nfault names: no-answer unplugged "));
   QCOMPARE(cli({"sim-set", "fault=none", "mass=0"}).exitCode, 0);
   QCOMPARE(cli({"GetSwitchStatus"}).exitCode, 0);
 
-  run = cli({"sim-set", "colour=red"});
-  QCOMPARE(run.exitCode, 2);
-  QVERIFY(run.err.contains("tessik-cli: sim-set: unknown setting colour\n"));
-  run = cli({"sim-show"}, false);
-  QCOMPARE(run.exitCode, 2);
-  QVERIFY(run.err.startsWith("tessik-cli: sim-show needs --simulated-meter\n"));
+  result = cli({"sim-set", "colour=red"});
+  QCOMPARE(result.exitCode, 2);
+  QVERIFY(result.err.contains("tessik-cli: sim-set: unknown setting colour\n"));
+  result = cli({"sim-show"}, false);
+  QCOMPARE(result.exitCode, 2);
+  QVERIFY(result.err.startsWith("tessik-cli: sim-show needs --simulated-meter\n"));
+}
+
+void TestCli::unusableFolders() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("file");
+  WriteAll(file, "x");
+  // A simulated meter's folder that is a file is refused before anything is done.
+  Run refused = run({"--simulated-meter=" + file, "--program-folder", folder_->path(), "GetMaxProducts"});
+  QCOMPARE(refused.exitCode, 1);
+  QCOMPARE(refused.err, "tessik-cli: the simulated meter's folder " + file + " is not a folder\n");
+  QCOMPARE(refused.out, QString());
+  QCOMPARE(ReadAll(file), QByteArray("x"));
+  // A missing program folder is created, never replaced by another one.
+  const QString fresh = dir.filePath("new/program");
+  const Run created = run({"--program-folder", fresh, "GetMaxProducts"});
+  QCOMPARE(created.exitCode, 1);  // no meter here
+  QVERIFY(QFileInfo(fresh + "/Errors.Txt").isFile());
 }
 
 QTEST_GUILESS_MAIN(TestCli)
