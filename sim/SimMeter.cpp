@@ -128,13 +128,6 @@ void SimMeter::resetState() {
   changeState([](SimState& s) { s = SimState(); });
 }
 
-bool SimMeter::armedFault(Fault& fault, int& after) const {
-  const SimState& s = device_->state;
-  fault = s.fault;
-  after = s.faultAfter;
-  return s.faultTimes != 0;
-}
-
 void SimMeter::setPluggedIn(bool plugged) {
   if (plugged) {
     changeState([](SimState& s) {

@@ -70,8 +70,6 @@ class SimMeter {
   // Back to a new meter's state (upright, empty, 22 °C, no fault, ...); the
   // files stay.
   void resetState();
-  // The fault armed or showing; false when there is none.
-  bool armedFault(Fault& fault, int& after) const;
   // The names sim-set and the state file use ("no-answer", "unplugged", ...).
   static QStringList faultNames();
   static QString faultName(Fault fault);

@@ -534,6 +534,15 @@ void TestSimMeter::statePersistsBetweenPrograms() {
   SimMeter later(dir.path());
   QVERIFY(later.settings().contains("mass=250"));
   QVERIFY(later.settings().contains("attitude=0"));
+
+  // A folder from before the state file keeps its selection.
+  QTemporaryDir old;
+  SimMeter(old.path()).handle(Request({0x01}));
+  QFile::remove(QDir(old.path()).filePath("State.txt"));
+  WriteText(QDir(old.path()).filePath("Selection.txt"), "LngIdx=2\r\nPrdIdx=12\r\n");
+  SimMeter upgraded(old.path());
+  QCOMPARE(upgraded.currentLanguage(), 2);
+  QCOMPARE(upgraded.currentProduct(), 12);
 }
 
 // sim-set mass=... loads the cell, and the meter measures what it holds.
