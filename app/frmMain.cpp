@@ -247,7 +247,7 @@ void frmMain::Form_Load() {
 
 void frmMain::InitLayout() {
   resize(TwipsToPixels(kWidth), height());
-  SSTab->setFixedWidth(TwipsToPixels(kTabWidth));
+  SSTab->setMinimumWidth(TwipsToPixels(kTabWidth));  // the design width; a person may enlarge the window
   SSTab->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(TwipsToPixels(kTabWidth / 4) - 4));
   // Only the Customer page can be chosen by the user; the other tabs stay
   // greyed and their pages disabled, so that neither a click nor the
