@@ -408,11 +408,15 @@ void TestMainWindow::saveAsChangesExtensionToTxt() {
   w.mnuFileSave->trigger();
   QVERIFY(f.prompter.allUsed());
   QCOMPARE(ReadAll(out.filePath("log.txt")).size(), 2 + 68);
-  // Cancelling the dialog saves nothing.
-  f.prompter.expectSaveFile(QString());
-  f.prompter.expectMessage("File Not Saved, No File Selected", MsgAnswer::Ok);
-  w.mnuFileSaveAs->trigger();
-  QVERIFY(f.prompter.allUsed());
+  // Cancelling the dialog, or keeping its "*.txt", saves nothing.
+  for (const QString& answer : {QString(), out.filePath("*.txt"), QStringLiteral("*.txt")}) {
+    f.prompter.expectSaveFile(answer);
+    f.prompter.expectMessage("File Not Saved, No File Selected", MsgAnswer::Ok);
+    w.mnuFileSaveAs->trigger();
+    QVERIFY(f.prompter.allUsed());
+    QCOMPARE(f.prompter.asked().at(f.prompter.asked().size() - 2).title, QStringLiteral("Save File As..."));
+  }
+  QVERIFY(!QFile::exists(out.filePath("*.txt")));
   TestResponseShow(QString(), 1);
 }
 
