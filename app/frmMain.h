@@ -98,6 +98,7 @@ class frmMain : public QMainWindow, public SettingsHost {
   QMenu* mnuToolsShow = nullptr;
   QAction* mnuToolsShowDebugMessages = nullptr;
   QAction* mnuToolsShowHIDDiags = nullptr;
+  QAction* mnuToolsSimMeter = nullptr;  // only while the simulated meter is in use
   QMenu* mnuHelp = nullptr;
   QAction* mnuHelpAbout = nullptr;
   QLabel* sbPanel[4] = {};  // 1 connection, 2 execution time or encoding, 3 date, 4 time
@@ -119,6 +120,7 @@ class frmMain : public QMainWindow, public SettingsHost {
   void FillIndexLists();
   void setDesignHeight(int twips);
   void updateClock();
+  void setPanelText(int panel, const QString& text);
   // Runs a handler so that no error leaves it into the event loop.
   template <class Handler>
   void guarded(const char* name, Handler&& handler);

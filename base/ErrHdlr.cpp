@@ -10,7 +10,6 @@
 bool ShowErrorMessages = false;
 
 namespace {
-CurrentErrorState g_current;
 ErrorObserver g_observer = nullptr;
 
 const char* const kAppErrorTexts[] = {
@@ -105,7 +104,6 @@ qint32 FileErrorNumber(QFileDevice::FileError error) {
 }
 
 void RaiseError(qint32 number, const QString& description) {
-  SetCurrentError(number, description);
   throw AppError(number, description);
 }
 
@@ -113,16 +111,12 @@ void RaiseAppError(qint32 code) { RaiseError(AppErrorNumber, AppErrorText(code))
 
 void RaiseRunTimeError(qint32 number) { RaiseError(number, RunTimeErrorText(number)); }
 
-const CurrentErrorState& CurrentError() { return g_current; }
-
-void SetCurrentError(qint32 number, const QString& description) {
-  g_current.number = number;
-  g_current.description = description;
-}
-
-void ClearCurrentError() { g_current = CurrentErrorState{}; }
-
 void SetErrorObserver(ErrorObserver observer) { g_observer = observer; }
+
+void ResetErrorHandling() {
+  ShowErrorMessages = false;
+  g_observer = nullptr;
+}
 
 QString ErrorLogTimeStamp(const QDateTime& when) {
   const QDate d = when.date();
@@ -136,10 +130,9 @@ QString ErrorLogTimeStamp(const QDateTime& when) {
       .arg(t.second(), 2, 10, QLatin1Char('0'));
 }
 
-void LogError(const QString& where) {
-  const QString report = QStringLiteral("Err ") + QString::number(g_current.number) + QStringLiteral(", ") +
-                         g_current.description + QStringLiteral(", ") + where;
-  ClearCurrentError();
+void LogError(const AppError& error, const QString& where) {
+  const QString report = QStringLiteral("Err ") + QString::number(error.number()) + QStringLiteral(", ") +
+                         error.description() + QStringLiteral(", ") + where;
 
   // Shown before the line is written: when the log cannot be written, the
   // error itself is still seen beside the log's failure.

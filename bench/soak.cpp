@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
       [&] { SendFileToDevice(product, FileTypeProduct); },
       [] { PingDevice(); },
   };
-  const SimMeter::Fault faults[] = {SimMeter::Fault::NoAnswer, SimMeter::Fault::UnexpectedStatus,
+  const SimMeter::Fault faults[] = {SimMeter::Fault::NoAnswer,      SimMeter::Fault::UnexpectedStatus,
                                     SimMeter::Fault::TruncatedAnswer, SimMeter::Fault::GarbageAnswer,
-                                    SimMeter::Fault::OversizedFile};
+                                    SimMeter::Fault::OversizedFile,   SimMeter::Fault::StaysBusy};
   const int faultKinds = int(std::size(faults)) + 1;  // and unplugged
 
   // A first round so that everything allocated once (seeded files, caches) is in place.

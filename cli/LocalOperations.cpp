@@ -2,12 +2,18 @@
 // this table names them for the dispatcher and for --help.
 #include "CliCommon.h"
 #include "NormalizeOperation.h"
+#include "SimOperations.h"
 
 const QList<LocalOperation>& LocalOperations() {
   static const QList<LocalOperation> operations = {
       {QStringLiteral("normalize"), QStringLiteral("--folder DIR --serial SERIAL [--force]"),
        QStringLiteral("create the normalization file from a characterization folder"),
        [](const QStringList& args, const CliContext&) { return RunNormalizeCommand(args); }},
+      {QStringLiteral("sim-set"), QStringLiteral("KEY=VALUE ..."),
+       QStringLiteral("change the simulated meter (mass, attitude, ambient, keys, faults, ...); see sim-show"),
+       RunSimSet},
+      {QStringLiteral("sim-show"), QString(), QStringLiteral("print the simulated meter's settings and the fault names"),
+       RunSimShow},
   };
   return operations;
 }

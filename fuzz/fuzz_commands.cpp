@@ -7,7 +7,9 @@
 #include "CommandCatalog.h"
 #include "ErrHdlr.h"
 #include "FuzzSupport.h"
+#include "MeterProtocol.h"
 #include "ReportDescriptor.h"
+#include "SimMeter.h"
 #include "USBcmds.h"
 #include "ZelHID.h"
 
@@ -23,7 +25,7 @@ class FuzzMeter : public HidBackend {
   QString callName(HidCall) const override { return QStringLiteral("fuzz"); }
   QList<HidDeviceEntry> enumerate() override { return {{QStringLiteral("fuzz:meter"), MeterVendorId, MeterProductId, 1}}; }
   quintptr open(const QString&) override { return 1; }
-  QByteArray reportDescriptor() override { return MeterReportDescriptor(reportLength_); }
+  QByteArray reportDescriptor() override { return SimMeter::ReportDescriptor(reportLength_); }
   int write(const quint8*, int length) override { return length; }
   int read(quint8* buffer, int length, int) override {
     ++reads;
@@ -49,6 +51,14 @@ class FuzzMeter : public HidBackend {
   QByteArray answer_;
 };
 
+// The polling commands' clock: 100 ms pass with every look at it, so a meter
+// stuck at "busy" costs BusyPollLimitMs / 100 polls, not 30 s.
+constexpr qint64 kPollStepMs = 100;
+qint64 StepClock() {
+  static qint64 now = 0;
+  return now += kPollStepMs;
+}
+
 CatalogValue ArgumentOf(CatalogArgKind kind, FuzzInput& in) {
   CatalogValue v;
   switch (kind) {
@@ -64,6 +74,7 @@ CatalogValue ArgumentOf(CatalogArgKind kind, FuzzInput& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzProgramFolder();
+  SetBusyPollClock(StepClock);
   FuzzInput in(data, size);
   const QList<CatalogOperation>& catalog = CommandCatalog();
   const CatalogOperation& op = catalog[in.byte() % catalog.size()];
@@ -83,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception& e) {
     FUZZ_CHECK(false, op.name + QStringLiteral(": escaped: ") + QString::fromLocal8Bit(e.what()));
   }
-  FUZZ_CHECK(meter.reads <= MaxBusyPolls + 2, op.name + QStringLiteral(": %1 reads").arg(meter.reads));
+  FUZZ_CHECK(meter.reads <= BusyPollLimitMs / kPollStepMs + 3, op.name + QStringLiteral(": %1 reads").arg(meter.reads));
   // A text result comes from one answer; the fixed texts around numbers are short.
   FUZZ_CHECK(result.size() <= reportLength + 160, op.name + QStringLiteral(": %1 characters from %2-byte reports").arg(result.size()).arg(reportLength));
   CloseDevice();

@@ -3,6 +3,7 @@
 // back the length it was built for.
 #include "FuzzSupport.h"
 #include "ReportDescriptor.h"
+#include "SimMeter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray descriptor(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (size >= 2) {
     const int length = 3 + (data[0] | data[1] << 8) % 4094;  // 3 .. 4096
-    const ReportCaps meter = ParseReportDescriptor(MeterReportDescriptor(length));
+    const ReportCaps meter = ParseReportDescriptor(SimMeter::ReportDescriptor(length));
     FUZZ_CHECK(meter.valid && meter.inputLength == length && meter.outputLength == length && meter.usesReportIds &&
                    meter.inputReportId == 1,
                QStringLiteral("meter descriptor for %1 bytes read as %2/%3").arg(length).arg(meter.inputLength).arg(meter.outputLength));

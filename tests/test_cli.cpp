@@ -47,9 +47,13 @@ class TestCli : public QObject {
   void realMeterOnly();
   void trace();
   void help();
+  void simulatedMeterFromScripts();
+  void unusableFolders();
 
  private:
   Run cli(const QStringList& args, bool simulated = true);
+  // Runs tessik-cli with exactly these arguments.
+  Run run(const QStringList& all);
 
   QTemporaryDir meterDir_;
   std::unique_ptr<TempProgramFolder> folder_;
@@ -67,6 +71,10 @@ Run TestCli::cli(const QStringList& args, bool simulated) {
   QStringList all;
   if (simulated) all << QStringLiteral("--simulated-meter=") + meterDir_.path();
   all << QStringLiteral("--program-folder") << folder_->path() << args;
+  return run(all);
+}
+
+Run TestCli::run(const QStringList& all) {
   QProcess process;
   process.start(QStringLiteral(TESSIK_CLI_PATH), all);
   Run run;
@@ -197,6 +205,52 @@ void TestCli::help() {
                            "  SendText2Display b1 b2 b3 b4\n", "  SendFileToDevice FILE type\n",
                            "  SendConstKeyFile serial\n", "  IssueUnknownCmd\n"})
     QVERIFY2(run.out.contains(QLatin1String(line)), line);
+}
+
+// sim-set and sim-show drive the simulated meter across calls.
+void TestCli::simulatedMeterFromScripts() {
+  Run result = cli({"sim-set", "mass=390"});
+  QCOMPARE(result.err, QString());
+  QCOMPARE(result.exitCode, 0);
+  result = cli({"GetMeasValues"});
+  QVERIFY2(result.out.contains("\r\nMass = 390 gms\r\n"), qPrintable(result.out));
+  QVERIFY(result.out.endsWith("\r\nTestWeight = 78.0\n"));
+
+  // Unplugged after one more exchange, counted from one call to the next.
+  QCOMPARE(cli({"sim-set", "fault=unplugged", "after=1"}).exitCode, 0);
+  QCOMPARE(cli({"GetMaxProducts"}).out, QStringLiteral("20\n"));
+  result = cli({"GetSwitchStatus"});
+  QCOMPARE(result.exitCode, 1);
+  QCOMPARE(ErrorLines(result.err).value(0), QStringLiteral("Err 8, Device Not Connected, GetSwitchStatus()"));
+  result = cli({"sim-show"});
+  QVERIFY(result.out.contains("\nfault=unplugged\nafter=0\n"));
+  QVERIFY(result.out.contains("\nfault names: no-answer unplugged "));
+  QCOMPARE(cli({"sim-set", "fault=none", "mass=0"}).exitCode, 0);
+  QCOMPARE(cli({"GetSwitchStatus"}).exitCode, 0);
+
+  result = cli({"sim-set", "colour=red"});
+  QCOMPARE(result.exitCode, 2);
+  QVERIFY(result.err.contains("tessik-cli: sim-set: unknown setting colour\n"));
+  result = cli({"sim-show"}, false);
+  QCOMPARE(result.exitCode, 2);
+  QVERIFY(result.err.startsWith("tessik-cli: sim-show needs --simulated-meter\n"));
+}
+
+void TestCli::unusableFolders() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("file");
+  WriteAll(file, "x");
+  // A simulated meter's folder that is a file is refused before anything is done.
+  Run refused = run({"--simulated-meter=" + file, "--program-folder", folder_->path(), "GetMaxProducts"});
+  QCOMPARE(refused.exitCode, 1);
+  QCOMPARE(refused.err, "tessik-cli: the simulated meter's folder " + file + " is not a folder\n");
+  QCOMPARE(refused.out, QString());
+  QCOMPARE(ReadAll(file), QByteArray("x"));
+  // A missing program folder is created, never replaced by another one.
+  const QString fresh = dir.filePath("new/program");
+  const Run created = run({"--program-folder", fresh, "GetMaxProducts"});
+  QCOMPARE(created.exitCode, 1);  // no meter here
+  QVERIFY(QFileInfo(fresh + "/Errors.Txt").isFile());
 }
 
 QTEST_GUILESS_MAIN(TestCli)
