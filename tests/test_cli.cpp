@@ -47,6 +47,8 @@ class TestCli : public QObject {
   void realMeterOnly();
   void trace();
   void help();
+  void lostMeterFailsTheRun_data();
+  void lostMeterFailsTheRun();
   void simulatedMeterFromScripts();
   void unusableFolders();
 
@@ -205,6 +207,24 @@ void TestCli::help() {
                            "  SendText2Display b1 b2 b3 b4\n", "  SendFileToDevice FILE type\n",
                            "  SendConstKeyFile serial\n", "  IssueUnknownCmd\n"})
     QVERIFY2(run.out.contains(QLatin1String(line)), line);
+}
+
+// An operation after which the meter is gone fails the run, also where the
+// operation itself logs nothing and prints "True".
+void TestCli::lostMeterFailsTheRun_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::newRow("ping") << QStringList{"PingDevice"};
+  QTest::newRow("delete product") << QStringList{"DeleteProductFile", "19", "11"};
+  QTest::newRow("delete language") << QStringList{"DeleteLanguageFile", "11"};
+}
+
+void TestCli::lostMeterFailsTheRun() {
+  QFETCH(QStringList, args);
+  QCOMPARE(cli({"sim-set", "fault=no-answer"}).exitCode, 0);
+  const Run run = cli(args);
+  QCOMPARE(cli({"sim-set", "fault=none"}).exitCode, 0);
+  QCOMPARE(run.exitCode, 1);
+  QCOMPARE(cli(args).exitCode, 0);  // the same on a meter that answers
 }
 
 // sim-set and sim-show drive the simulated meter across calls.

@@ -121,6 +121,8 @@ class TestUsbCmds : public QObject {
   void meterThatStaysBusy();
   void illegalAnswers_data();
   void illegalAnswers();
+  void faultMatrix_data();
+  void faultMatrix();
   void garbageAnswers();
   void shortReports_data();
   void shortReports();
@@ -924,6 +926,87 @@ void TestUsbCmds::illegalAnswers() {
   QCOMPARE(RunByName(op, args), result);
   QCOMPARE(folder_->errorLog(), QStringList{Illegal(op + "()")});
   QVERIFY(DeviceConnected);
+}
+
+// Every operation of the catalogue against every fault of the meter. Nothing
+// escapes; a fault that loses the meter leaves it closed, the others leave it
+// open; only the documented errors are logged; and a run that would exit 0
+// (nothing logged, meter still connected) shows the healthy meter's result.
+void TestUsbCmds::faultMatrix_data() {
+  QTest::addColumn<QString>("op");
+  QTest::addColumn<QString>("fault");
+  const QStringList faults = {"no-answer",     "unplugged before", "unplugged during", "unexpected-status",
+                              "short-answer",  "garbled-answer",   "oversized-file",   "busy-forever"};
+  for (const CatalogOperation& operation : CommandCatalog())
+    for (const QString& fault : faults)
+      QTest::newRow(qPrintable(operation.name + " " + fault)) << operation.name << fault;
+}
+
+void TestUsbCmds::faultMatrix() {
+  QFETCH(QString, op);
+  QFETCH(QString, fault);
+  static qint64 now = 0;
+  SetBusyPollClock([] { return now += 1000; });  // a meter busy for ever gives up at once
+  const CatalogOperation* operation = FindCatalogOperation(op);
+  QVERIFY(operation);
+  // Arguments that every operation accepts, a product text for the uploads.
+  QStringList args;
+  QList<CatalogValue> values;
+  const QString product = folder_->file("product.txt");
+  WriteAll(product, WithoutReportPadding(GetProductFile(1, 1)).toLatin1());
+  for (const CatalogArg& arg : operation->args)
+    args << (arg.kind == CatalogArgKind::Text   ? "12345"
+             : arg.kind == CatalogArgKind::File ? product
+             : arg.name == "type"               ? "86"  // any file type
+                                                : "1");
+  QVERIFY(ConvertCatalogArgs(*operation, args, values).isEmpty());
+
+  // The healthy meter's result; one that changes from run to run (readings
+  // of the physical model) is not compared.
+  const QString healthy = operation->run(values);
+  const bool repeatable = operation->run(values) == healthy;
+  QVERIFY2(folder_->errorLog().isEmpty(), qPrintable(folder_->errorLog().join('\n')));
+  QVERIFY(DeviceConnected);
+
+  SimMeter::Fault kind = SimMeter::Fault::NoAnswer;
+  const QString name = fault.section(' ', 0, 0);
+  QVERIFY(SimMeter::faultFromName(name, kind));
+  if (fault == "unplugged before") {
+    meter().setPluggedIn(false);
+    FindDevice();
+  } else if (fault == "unplugged during") {
+    meter().armFault(kind, 1);
+  } else {
+    meter().injectFault(kind, -1);
+  }
+  const int writes = backend_->writeCount();
+  QString result;
+  try {
+    result = operation->run(values);
+  } catch (const std::exception& e) {
+    QFAIL(e.what());
+  }
+  const bool exchanged = backend_->writeCount() > writes;
+  const QStringList logged = folder_->errorLog();
+  const QStringList known = {"Device Not Connected",  "Illegal Response from Device", "Cell Board ADC TimeOut",
+                             "Measurement Sequence Error", "File contains no Data", "Invalid procedure call or argument"};
+  for (const QString& line : logged)
+    QVERIFY2(known.contains(line.section(", ", 1, -2)), qPrintable(line));
+  // Lost: the meter unplugged before, or silent while an answer was awaited.
+  const bool awaitsAnswer = operation->name != "SendFileToDevice" && operation->name != "SendConstKeyFile";
+  if (fault == "unplugged before" || (name == "no-answer" && exchanged && awaitsAnswer)) {
+    QVERIFY(!DeviceConnected);
+    QVERIFY(!logged.isEmpty() || !operation->hasResult || operation->name.startsWith("Delete"));
+  }
+  if (name != "no-answer" && name != "unplugged") QVERIFY(DeviceConnected);
+  // These two change data bytes of the answer where a command has no status
+  // there (a file's text, the key bits, an index): the host cannot tell them
+  // from what the meter holds.
+  const bool changesData = name == "unexpected-status" || name == "oversized-file";
+  if (logged.isEmpty() && DeviceConnected && repeatable && !changesData) QCOMPARE(result, healthy);
+  meter().clearFaults();
+  meter().setPluggedIn(true);
+  SetBusyPollClock(nullptr);
 }
 
 // Random answers of every length: any error from the table, never a crash.
