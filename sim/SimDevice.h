@@ -55,7 +55,7 @@ class SimDevice {
   // The meter's files in its folder.
   QString readFile(const QString& name) const;
   bool writeFile(const QString& name, const QString& text);
-  void removeFile(const QString& name);
+  bool removeFile(const QString& name);  // false when the file is still there
   QString productFile(int lang, int prod) const;
   QString languageFile(int lang) const;
 
@@ -79,7 +79,7 @@ void SeedMeterFiles(SimDevice& device);
 void HandleUpload(SimDevice& device, quint8 reportId, const QByteArray& report);
 // The value of the first "Tag=value" line of text, trimmed; null when absent.
 QString TagValue(const QString& text, const QString& tag);
-// A slot number as the host's product parser reads it, or -1.
+// A slot number: a plain decimal integer below limit; -1 for anything else.
 int SlotNumber(const QString& value, int limit);
 
 // ---- Command handlers ----

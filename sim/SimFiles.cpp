@@ -1,7 +1,6 @@
 // The simulated meter's files: its folder, the file commands and the uploads.
 #include <QDir>
 #include <QFile>
-#include <cmath>
 
 #include "LogFile.h"
 #include "SimDevice.h"
@@ -15,6 +14,7 @@ const QString kNoData = QStringLiteral("No Data");
 // The meter's own error codes (AccessErrCode): an upload it could not store.
 constexpr quint8 ErrUploadNoSlot = 21;     // no valid PrdIdx/LngIdx in the file
 constexpr quint8 ErrUploadWrongType = 22;  // the type letter does not match the report ID
+constexpr quint8 ErrNotStored = 23;        // the meter's own storage failed: the file is as it was
 
 bool ProductSlot(int prod, int lang) { return prod < ProductSlots && lang < LanguageSlots; }
 
@@ -53,8 +53,7 @@ void GetLanguageDescription(SimDevice& d, const SimRequest& r, SimAnswer& a) {
 void DeleteProductFile(SimDevice& d, const SimRequest& r, SimAnswer& a) {
   bool deleted = false;
   if (ProductSlot(r.arg(2), r.arg(3))) {
-    deleted = !d.productFile(r.arg(3), r.arg(2)).isEmpty();
-    d.removeFile(ProductFileName(r.arg(3), r.arg(2)));
+    deleted = !d.productFile(r.arg(3), r.arg(2)).isEmpty() && d.removeFile(ProductFileName(r.arg(3), r.arg(2)));
   }
   a.put(2, deleted ? 1 : 0);
 }
@@ -64,8 +63,7 @@ void DeleteProductFile(SimDevice& d, const SimRequest& r, SimAnswer& a) {
 void DeleteLanguageFile(SimDevice& d, const SimRequest& r, SimAnswer& a) {
   bool deleted = false;
   if (r.arg(2) < LanguageSlots) {
-    deleted = !d.languageFile(r.arg(2)).isEmpty();
-    d.removeFile(LanguageFileName(r.arg(2)));
+    deleted = !d.languageFile(r.arg(2)).isEmpty() && d.removeFile(LanguageFileName(r.arg(2)));
   }
   a.put(2, deleted ? 1 : 0);
 }
@@ -108,7 +106,10 @@ bool SimDevice::writeFile(const QString& name, const QString& text) {
   return ReplaceFile(QDir(folder).filePath(name), text.toUtf8()) == QFileDevice::NoError;
 }
 
-void SimDevice::removeFile(const QString& name) { QFile::remove(QDir(folder).filePath(name)); }
+bool SimDevice::removeFile(const QString& name) {
+  QFile file(QDir(folder).filePath(name));
+  return !file.exists() || file.remove();
+}
 
 QString SimDevice::productFile(int lang, int prod) const { return readFile(ProductFileName(lang, prod)); }
 QString SimDevice::languageFile(int lang) const { return readFile(LanguageFileName(lang)); }
@@ -126,9 +127,15 @@ void SeedMeterFiles(SimDevice& device) {
     else if (f.kind == QLatin1String("U")) name = kUserFileName;
     else if (f.kind == QLatin1String("N")) name = kNormFileName;
     else name = kKeyFileName;
-    // A fresh folder has nothing to lose: plain writes, without the cost of a synced replace each.
+    // A fresh folder has nothing to lose: plain writes, without the cost of a
+    // synced replace each. A file that could not be written whole is removed:
+    // an empty or cut slot would read as a file the meter holds.
     QFile file(QDir(device.folder).filePath(name));
-    if (file.open(QIODevice::WriteOnly)) file.write(f.text.toUtf8());
+    const QByteArray bytes = f.text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly)) continue;
+    if (file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError) continue;
+    file.close();  // fails too (its buffer cannot go out); the file is removed by name
+    QFile::remove(file.fileName());
   }
 }
 
@@ -140,17 +147,19 @@ QString TagValue(const QString& text, const QString& tag) {
   return QString();
 }
 
-// The leading decimal number, rounded half to even; -1 when there is none or
-// it is out of range.
+// The slot a plain decimal integer names ("7", "07"); -1 for anything else
+// ("1.5", "3abc", "-1", empty) and for a number out of range.
 int SlotNumber(const QString& value, int limit) {
-  qsizetype end = 0;
-  if (end < value.size() && (value[end] == QLatin1Char('-') || value[end] == QLatin1Char('+'))) ++end;
-  while (end < value.size() && (value[end].isDigit() || value[end] == QLatin1Char('.'))) ++end;
-  bool ok = false;
-  const double v = value.left(end).toDouble(&ok);
-  if (!ok) return -1;
-  const double rounded = std::nearbyint(v);  // the default rounding is half to even
-  return rounded >= 0 && rounded < limit ? int(rounded) : -1;
+  if (value.isEmpty() || value.size() > 5) return -1;
+  for (QChar c : value)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+  const int number = value.toInt();
+  return number < limit ? number : -1;
+}
+
+// An upload the meter could not store is its own error, never a silent success.
+void Store(SimDevice& d, const QString& name, const QString& text) {
+  if (!d.writeFile(name, text)) d.logMeterError(ErrNotStored);
 }
 
 void HandleUpload(SimDevice& d, quint8 id, const QByteArray& report) {
@@ -177,22 +186,22 @@ void HandleUpload(SimDevice& d, quint8 id, const QByteArray& report) {
       const int prod = SlotNumber(TagValue(text, QStringLiteral("PrdIdx")), ProductSlots);
       const int lang = SlotNumber(TagValue(text, QStringLiteral("LngIdx")), LanguageSlots);
       if (prod < 0 || lang < 0) d.logMeterError(ErrUploadNoSlot);
-      else d.writeFile(ProductFileName(lang, prod), text);
+      else Store(d, ProductFileName(lang, prod), text);
       break;
     }
     case UploadLanguage: {
       const int lang = SlotNumber(TagValue(text, QStringLiteral("LngIdx")), LanguageSlots);
       if (lang < 0) d.logMeterError(ErrUploadNoSlot);
-      else d.writeFile(LanguageFileName(lang), text);
+      else Store(d, LanguageFileName(lang), text);
       break;
     }
-    case UploadUser: d.writeFile(kUserFileName, text); break;
-    case UploadNormalization: d.writeFile(kNormFileName, text); break;
+    case UploadUser: Store(d, kUserFileName, text); break;
+    case UploadNormalization: Store(d, kNormFileName, text); break;
     case UploadKey: {
       // The factory writes the assembly number; the model stays the meter's own.
       QString model = TagValue(text, QStringLiteral("Model"));
       if (model.isEmpty()) model = TagValue(d.readFile(kKeyFileName), QStringLiteral("Model"));
-      d.writeFile(kKeyFileName, KeyText(TagValue(text, QStringLiteral("AMSN")), model));
+      Store(d, kKeyFileName, KeyText(TagValue(text, QStringLiteral("AMSN")), model));
       break;
     }
     default: break;

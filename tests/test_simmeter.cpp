@@ -1,5 +1,7 @@
 // The simulated meter: its files, answers, polling, faults and physical model.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -65,6 +67,10 @@ class TestSimMeter : public QObject {
   void uploadRoundTripThroughTransport();
   void largestLanguageFitsTheReport();
   void rejectedUploadIsLoggedNotStored();
+  void uploadSlotMustBePlainInteger_data();
+  void uploadSlotMustBePlainInteger();
+  void storageFailureIsAMeterError();
+  void failedSeedLeavesNoEmptyFile();
   void keyUploadKeepsTheModel();
   void busyPolling_data();
   void busyPolling();
@@ -216,6 +222,66 @@ void TestSimMeter::rejectedUploadIsLoggedNotStored() {
   QCOMPARE(Byte(answer, 3), quint8(21));
   QCOMPARE(Byte(answer, 5), quint8(22));
   QCOMPARE(Byte(answer, 6), quint8(0));
+}
+
+void TestSimMeter::uploadSlotMustBePlainInteger_data() {
+  QTest::addColumn<QString>("prdIdx");
+  QTest::addColumn<bool>("stored");
+  QTest::newRow("plain") << "12" << true;
+  QTest::newRow("leading zero") << "012" << true;
+  QTest::newRow("fraction") << "11.5" << false;
+  QTest::newRow("trailing text") << "12abc" << false;
+  QTest::newRow("sign") << "+12" << false;
+  QTest::newRow("negative") << "-1" << false;
+  QTest::newRow("exponent") << "1e1" << false;
+  QTest::newRow("empty") << "" << false;
+}
+
+void TestSimMeter::uploadSlotMustBePlainInteger() {
+  QFETCH(QString, prdIdx);
+  QFETCH(bool, stored);
+  QTemporaryDir dir;
+  SimMeter meter(dir.path());
+  const QString before = meter.productFile(2, 12);
+  const QString text = "P\r\nPrdIdx=" + prdIdx + "\r\nLngIdx=2\r\n$Name=Upload\r\n<EOF>\r\n";
+  meter.handle(Upload(UploadProduct, 3, text));
+  QCOMPARE(meter.productFile(2, 12), stored ? text : before);
+  QCOMPARE(meter.errorCodes(), stored ? QList<quint8>{} : QList<quint8>{21});
+}
+
+void TestSimMeter::storageFailureIsAMeterError() {
+  // A product slot that cannot be written (a folder is in its place): the
+  // upload is the meter's own error 23, not a silent success.
+  QTemporaryDir dir;
+  SimMeter meter(dir.path());
+  QFile::remove(dir.filePath("Product_L2_P12.txt"));
+  QVERIFY(QDir(dir.path()).mkpath("Product_L2_P12.txt/x"));
+  meter.handle(Upload(UploadProduct, 3, "P\r\nPrdIdx=12\r\nLngIdx=2\r\n<EOF>\r\n"));
+  QCOMPARE(meter.errorCodes(), QList<quint8>{23});
+}
+
+void TestSimMeter::failedSeedLeavesNoEmptyFile() {
+  // A disk that fills during the seed: every file there is whole. Room for
+  // a few files is made once the disk is full.
+  ShortWriteFolder disk;
+  WriteAll(disk.file("room"), QByteArray(8 * 4096, 'r'));
+  QVERIFY(disk.runShort([&] {
+    QFile::remove(disk.file("room"));
+    SimMeter meter(disk.file("meter"));
+    return true;
+  }));
+  const QFileInfoList files = QDir(disk.file("meter")).entryInfoList(QDir::Files);
+  QVERIFY(!files.isEmpty());
+  int seeded = 0;
+  for (const QFileInfo& f : files) {
+    const QByteArray bytes = ReadAll(f.filePath());
+    QVERIFY2(!bytes.isEmpty(), qPrintable(f.fileName()));
+    if (f.fileName().startsWith("Product_") || f.fileName().startsWith("MenuText_")) {
+      QVERIFY2(bytes.endsWith("<EOF>\r\n"), qPrintable(f.fileName()));
+      ++seeded;
+    }
+  }
+  if (disk.onSmallDisk()) QVERIFY(seeded < 12 * 20 + 12);  // the disk did fill
 }
 
 void TestSimMeter::keyUploadKeepsTheModel() {
