@@ -122,7 +122,12 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
   buildMenus();
   buildStatusBar();
-  SetCustomerTextSource([] { return QString(); });
+  SetCustomerTextSource([this] { return customerPage->pageText(); });
+  connect(customerPage, &CustomerPage::filePanelChanged, this, [this] {
+    const FileMenuRule rule = PageFileMenu(ActiveTab(), customerPage->filePanelShown());
+    mnuFileSave->setEnabled(rule.save);
+    mnuFileSaveAs->setEnabled(rule.save);
+  });
   connect(SSTab, &QTabWidget::currentChanged, this, [this] { guarded("SSTab_Click", [this] { SSTab_Click(); }); });
 }
 
@@ -233,7 +238,7 @@ void frmMain::Form_Load() {
   FillIndexLists();
   Connect();
   show();
-  characterizePage->txtSN->clear();
+  characterizePage->clearSerialNumber();
   ReportTimerResolution();
   tmrCkConnect->start();
   tmrPingDevice->start();
@@ -263,16 +268,8 @@ void frmMain::setDesignHeight(int twips) {
 }
 
 void frmMain::FillIndexLists() {
-  for (QComboBox* list : {fileTransferPage->cboProdIdx, testCmdsPage->cboTCProdIdx}) {
-    list->clear();
-    for (int i = 0; i <= 19; ++i) list->addItem(QString::number(i));
-    list->setCurrentIndex(0);
-  }
-  for (QComboBox* list : {fileTransferPage->cboLangIdx, testCmdsPage->cboTCLangIdx}) {
-    list->clear();
-    for (int i = 0; i <= 11; ++i) list->addItem(QString::number(i));
-    list->setCurrentIndex(0);
-  }
+  fileTransferPage->FillIndexLists();
+  testCmdsPage->FillIndexLists();
   testCmdsPage->FillTestCmdList();
   testCmdsPage->FillCellChannelList();
   testCmdsPage->FillMenuTextList();
@@ -307,11 +304,10 @@ void frmMain::Connect() {
   }
   if (DeviceConnected) {
     EnableButtons(true);
-    qint16 lang = customerPage->UserLangIdx;
-    qint16 prod = customerPage->UserProdIdx;
+    qint16 lang = customerPage->userLangIdx();
+    qint16 prod = customerPage->userProdIdx();
     AccessLangIdxProdIdx(0, lang, prod);
-    customerPage->UserLangIdx = lang;
-    customerPage->UserProdIdx = prod;
+    customerPage->setUserSlots(lang, prod);
     customerPage->setRefreshMarks(QStringLiteral("1"));
   } else {
     EnableButtons(false);
@@ -346,30 +342,15 @@ void frmMain::tmrCmdDelay_Timer() { CmdDelayWait = false; }
 // ---- Enabling and page rules ----
 
 void frmMain::EnableButtons(bool enable) {
-  for (QPushButton* button : characterizePage->cbCharButton) button->setEnabled(enable);
-  for (QPushButton* button : fileTransferPage->cbFTButton) button->setEnabled(enable);
+  characterizePage->setDeviceControlsEnabled(enable);
+  fileTransferPage->setDeviceControlsEnabled(enable);
   mnuFileOpen->setEnabled(enable);
   if (!enable) {
     mnuFileSave->setEnabled(false);
     mnuFileSaveAs->setEnabled(false);
   }
-  for (QWidget* control : {static_cast<QWidget*>(fileTransferPage->cboProdIdx),
-                           static_cast<QWidget*>(fileTransferPage->cboLangIdx),
-                           static_cast<QWidget*>(fileTransferPage->lblProdIdx),
-                           static_cast<QWidget*>(fileTransferPage->lblLangIdx),
-                           static_cast<QWidget*>(testCmdsPage->cbTestCmdExecute),
-                           static_cast<QWidget*>(testCmdsPage->cbTCPwrDwn),
-                           static_cast<QWidget*>(testCmdsPage->cboTestCmd)})
-    control->setEnabled(enable);
-  // The selectors are enabled by the list refresh once it has filled them.
-  for (QWidget* control : {static_cast<QWidget*>(customerPage->cboUserLangList),
-                           static_cast<QWidget*>(customerPage->cbUserLang[0]),
-                           static_cast<QWidget*>(customerPage->cbUserLang[1]),
-                           static_cast<QWidget*>(customerPage->cboUserProdList),
-                           static_cast<QWidget*>(customerPage->cbUserProd[0]),
-                           static_cast<QWidget*>(customerPage->cbUserProd[1])})
-    control->setEnabled(false);
-  customerPage->cbUserSendFile->setEnabled(enable && customerPage->filePanelShown());
+  testCmdsPage->setDeviceControlsEnabled(enable);
+  customerPage->setDeviceControlsEnabled(enable);
   MessageToDebug(QStringLiteral("EnableButtons"));
 }
 
@@ -393,10 +374,7 @@ void frmMain::SSTab_Click() {
 
 void frmMain::SetBusyPointer(bool busy) { Prompts().setBusyPointer(busy); }
 
-bool frmMain::ConfirmAbandonChanges() {
-  if (!NeedsSaved) return true;
-  return MsgBox(QStringLiteral("Abandon Changes?"), MsgIcon::Exclamation, MsgButtons::YesNo, 1) != MsgAnswer::No;
-}
+bool frmMain::ConfirmAbandonChanges() { return customerPage->ConfirmAbandonChanges(); }
 
 void frmMain::UpdateExeTimePanel(qint32 execTimeMs) {
   StatusBarPanels().setText(2, QString::number(execTimeMs) + QStringLiteral(" mS"));
@@ -410,6 +388,7 @@ void frmMain::mnuFileSave_Click() {
   if (SaveText.isEmpty()) return;
   if (SaveTextFile(SaveFileName, SaveText, page != PageCustomer)) {
     NeedsSaved = false;
+    if (page == PageCustomer) customerPage->pageTextSaved();
   } else {
     mnuFileSaveAs_Click();
   }
@@ -436,6 +415,7 @@ void frmMain::mnuFileSaveAs_Click() {
   step([&] { saved = SaveTextFile(SaveFileName, SaveText, page != PageCustomer); });
   if (saved) {
     NeedsSaved = false;
+    if (page == PageCustomer) customerPage->pageTextSaved();
   } else {
     MsgBox(QStringLiteral("File Not Saved"), MsgIcon::Exclamation, MsgButtons::Ok);
   }
@@ -460,14 +440,7 @@ void frmMain::mnuFileOpen_Click() {
     bool read = false;
     step([&] { read = OpenFile(name, text); });
     // An empty or unreadable file has no type letter: it is not a meter file.
-    const int type = read && !text.isEmpty() ? FileTypeOf(text) : 0;
-    if (type == 'P' || type == 'L') {
-      // Showing product and language files for editing belongs to the
-      // Customer page's editor.
-      MessageToDebug(QStringLiteral("Open: ") + name);
-    } else {
-      MsgBox(QStringLiteral("Unsupport File Type Selected"), MsgIcon::Information, MsgButtons::Ok);
-    }
+    customerPage->OpenText(read ? text : QString());
   }
 }
 

@@ -113,7 +113,7 @@ void TestMainWindow::startUpWithMeter() {
   for (int page = 1; page <= 3; ++page) QVERIFY(!w.SSTab->isTabEnabled(page));
   QVERIFY(!w.mnuToolsShow->menuAction()->isVisible());
   QVERIFY(!w.mnuToolsSep->isVisible());
-  QVERIFY(!w.customerPage->cbUserLang[0]->isVisibleTo(&w));
+  QVERIFY(!w.customerPage->findChild<QPushButton*>("cbUserLang_0")->isVisibleTo(&w));
   // Index lists and the catalogue are filled.
   QCOMPARE(w.fileTransferPage->cboProdIdx->count(), 20);
   QCOMPARE(w.testCmdsPage->cboTCLangIdx->count(), 12);
@@ -129,10 +129,10 @@ void TestMainWindow::startUpWithMeter() {
   QVERIFY(w.tmrUserListRefresh->isActive());
   w.tmrUserListRefresh_Timer();
   QVERIFY(!w.tmrUserListRefresh->isActive());
-  QCOMPARE(w.customerPage->cboUserLangList->count(), 12);
-  QCOMPARE(w.customerPage->cboUserProdList->count(), 20);
-  QCOMPARE(w.customerPage->cboUserJmpMax->count(), 21);
-  QVERIFY(w.customerPage->cboUserLangList->isEnabled());
+  QCOMPARE(w.customerPage->findChild<QComboBox*>("cboUserLangList")->count(), 12);
+  QCOMPARE(w.customerPage->findChild<QComboBox*>("cboUserProdList")->count(), 20);
+  QCOMPARE(w.customerPage->findChild<QComboBox*>("cboUserJmpMax")->count(), 21);
+  QVERIFY(w.customerPage->findChild<QComboBox*>("cboUserLangList")->isEnabled());
   QVERIFY(f.program.errorLog().isEmpty());
 }
 
@@ -212,8 +212,8 @@ void TestMainWindow::pageRulesAndEnabling() {
   w.SSTab->setCurrentIndex(1);
   w.EnableButtons(true);
   QVERIFY(w.mnuFileSave->isEnabled());
-  QVERIFY(!w.customerPage->cboUserLangList->isEnabled());
-  QVERIFY(!w.customerPage->cbUserSendFile->isEnabled());
+  QVERIFY(!w.customerPage->findChild<QComboBox*>("cboUserLangList")->isEnabled());
+  QVERIFY(!w.customerPage->findChild<QPushButton*>("cbUserSendFile")->isEnabled());
   w.EnableButtons(false);
   QVERIFY(!w.mnuFileSave->isEnabled() && !w.mnuFileSaveAs->isEnabled() && !w.mnuFileOpen->isEnabled());
   QVERIFY(AllEnabled(DeviceButtons(w), false));
