@@ -39,27 +39,16 @@ const QString kNotSent = QStringLiteral("File not Sent.");
 // Between a menu text's Id and its text in the list.
 const QString kMenuTextGap = QStringLiteral("   ");
 
-// A field accepts a change when its rule allows the new text, or when the
-// change only removes characters: a field showing a file's text that breaks
-// the rule stays editable.
+// What typing and pasting into a field obey. (A field showing a file's text
+// that breaks the rule stays editable: the line edit then takes any change,
+// and Save and Send refuse what a meter file cannot carry.)
 class TypingValidator : public QValidator {
  public:
-  TypingValidator(FieldKind kind, QLineEdit* field) : QValidator(field), kind_(kind), field_(field) {}
-  State validate(QString& input, int&) const override {
-    return TextAllowed(kind_, input) || isDeletion(field_->text(), input) ? Acceptable : Invalid;
-  }
+  TypingValidator(FieldKind kind, QObject* parent) : QValidator(parent), kind_(kind) {}
+  State validate(QString& input, int&) const override { return TextAllowed(kind_, input) ? Acceptable : Invalid; }
 
  private:
-  static bool isDeletion(const QString& before, const QString& after) {
-    if (after.size() >= before.size()) return false;
-    qsizetype head = 0;
-    while (head < after.size() && after[head] == before[head]) ++head;
-    qsizetype tail = 0;
-    while (tail < after.size() - head && after[after.size() - 1 - tail] == before[before.size() - 1 - tail]) ++tail;
-    return head + tail == after.size();
-  }
   FieldKind kind_;
-  QLineEdit* field_;
 };
 
 QLineEdit* Field(const QString& name, FieldKind kind, QWidget* parent) {
@@ -650,13 +639,17 @@ bool CustomerPage::UserLangFileShow(const LanguageFileData& record) {
 QString CustomerPage::pageText() {
   if (!fraUserProd->isHidden() || !fraUserLang->isHidden()) {
     const bool product = !fraUserProd->isHidden();
-    const QString problem = product ? SlotProblem(UserProdIdx, UserLangIdx) : LanguageSlotProblem(UserLangIdx);
+    const ProductFileData fields = fieldsRecord(UserProdIdx);
+    const QString desc = utxtUserLangDesc->text();
+    QString problem = product ? SlotProblem(UserProdIdx, UserLangIdx) : LanguageSlotProblem(UserLangIdx);
+    if (problem.isEmpty())
+      problem = product ? ProductTextProblem(fields) : LanguageTextProblem(desc, shownLanguage_.MenuText);
     if (!problem.isEmpty()) {
       Warn(problem + kCrLf + QStringLiteral("File Not Saved"));
       return {};
     }
-    if (product) return BuildProductText(UserProdIdx, UserLangIdx, fieldsRecord(UserProdIdx));
-    return BuildLanguageText(UserLangIdx, utxtUserLangDesc->text(), shownLanguage_.MenuText);
+    if (product) return BuildProductText(UserProdIdx, UserLangIdx, fields);
+    return BuildLanguageText(UserLangIdx, desc, shownLanguage_.MenuText);
   }
   return {};
 }

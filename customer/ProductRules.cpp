@@ -69,7 +69,32 @@ QString LoadedLanguageProblem(const QString& text, const ParseResult& result, co
   return LanguageSlotProblem(record.LangIdx);
 }
 
+namespace {
+QString Uncarried(const QString& field) {
+  return QStringLiteral("%1 holds a character a meter file cannot carry.").arg(field);
+}
+}  // namespace
+
+QString ProductTextProblem(const ProductFileData& fields) {
+  if (!CharactersAllowed(FieldKind::Name, fields.Name)) return Uncarried(QStringLiteral("Name"));
+  if (!CharactersAllowed(FieldKind::Issue, fields.Issue)) return Uncarried(QStringLiteral("Issue"));
+  for (int i = 0; i < ConstantCount; ++i)
+    if (!CharactersAllowed(FieldKind::FreeText, fields.K[i])) return Uncarried(QStringLiteral("K%1").arg(i + 1));
+  if (!CharactersAllowed(FieldKind::FreeText, fields.MBias)) return Uncarried(QStringLiteral("Moisture Bias"));
+  if (!CharactersAllowed(FieldKind::FreeText, fields.TWBias)) return Uncarried(QStringLiteral("Test Weight Bias"));
+  return {};
+}
+
+QString LanguageTextProblem(const QString& desc, const QList<MenuTextEntry>& menuTexts) {
+  if (!CharactersAllowed(FieldKind::FreeText, desc)) return Uncarried(QStringLiteral("Desc"));
+  for (const MenuTextEntry& entry : menuTexts)
+    if (!CharactersAllowed(FieldKind::FreeText, entry.Text)) return Uncarried(entry.Id);
+  return {};
+}
+
 QString ProductFieldsProblem(const ProductFileData& fields) {
+  const QString text = ProductTextProblem(fields);
+  if (!text.isEmpty()) return text;
   if (fields.Name.isEmpty()) return QStringLiteral("Name is empty.");
   if (fields.Name == EmptySlotEntry() || fields.Name == NoLinkEntry())
     return QStringLiteral("Name %1 is reserved for the lists.").arg(fields.Name);
@@ -82,6 +107,8 @@ QString ProductFieldsProblem(const ProductFileData& fields) {
 }
 
 QString LanguageFieldsProblem(const QString& desc, const QList<MenuTextEntry>& menuTexts) {
+  const QString text = LanguageTextProblem(desc, menuTexts);
+  if (!text.isEmpty()) return text;
   if (desc.isEmpty()) return QStringLiteral("Desc is empty.");
   if (menuTexts.isEmpty()) return QStringLiteral("The language has no menu texts.");
   return {};
@@ -100,7 +127,10 @@ int FieldLimit(FieldKind kind) {
 
 bool TextAllowed(FieldKind kind, const QString& text) {
   const int limit = FieldLimit(kind);
-  if (limit > 0 && text.size() > limit) return false;
+  return (limit == 0 || text.size() <= limit) && CharactersAllowed(kind, text);
+}
+
+bool CharactersAllowed(FieldKind kind, const QString& text) {
   for (const QChar c : text) {
     // A line of a meter file ends at CR LF and splits at "=".
     if (c.category() == QChar::Other_Control || c == QLatin1Char('=')) return false;

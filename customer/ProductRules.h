@@ -24,11 +24,17 @@ QString LoadedLanguageProblem(const QString& text, const ParseResult& result, co
 QString SlotProblem(qint16 prodIdx, qint16 langIdx);
 QString LanguageSlotProblem(qint16 langIdx);
 
+// A field holding a character its line cannot carry (a line end, "=", in
+// Issue a "$" or a 16-bit character): such a text is neither saved nor sent.
+QString ProductTextProblem(const ProductFileData& fields);
+QString LanguageTextProblem(const QString& desc, const QList<MenuTextEntry>& menuTexts);
+
 // Why an edited product must not reach the meter besides its checksum:
-// empty or reserved Name, constants that are not four digits, biases that
-// are not numbers from -5.0 to 5.0. Empty when it may be sent.
+// the text problems above, an empty or reserved Name, constants that are
+// not four digits, biases that are not numbers from -5.0 to 5.0. Empty
+// when it may be sent.
 QString ProductFieldsProblem(const ProductFileData& fields);
-// A language needs a description and at least one menu text.
+// A language also needs a description and at least one menu text.
 QString LanguageFieldsProblem(const QString& desc, const QList<MenuTextEntry>& menuTexts);
 
 // The two list entries that are not product names.
@@ -44,5 +50,7 @@ enum class FieldKind {
   FreeText,  // a language's Desc and menu texts: any characters but control characters and "="
 };
 bool TextAllowed(FieldKind kind, const QString& text);
+// The same without the length limit: the characters a product or language line can carry.
+bool CharactersAllowed(FieldKind kind, const QString& text);
 // The most characters a field takes by typing (0: no limit).
 int FieldLimit(FieldKind kind);

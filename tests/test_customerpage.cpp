@@ -239,6 +239,7 @@ void TestCustomerPage::loadEditSendReread() {
   QLineEdit* sum = f.field(QStringLiteral("txtUserKsCkSum"));
   QCOMPARE(sum->text(), QStringLiteral("55"));
   QCOMPARE(Background(sum), kGreen);
+  QCOMPARE(f.list(QStringLiteral("cboUserJmpMax"))->currentIndex(), 0);  // no link: its own index
   QVERIFY(!NeedsSaved);
 
   Clear(f.k(0));
@@ -285,6 +286,7 @@ void TestCustomerPage::typingRules_data() {
   QTest::newRow("long file constant stays editable") << "txtUserK_3" << "12345" << "backspace" << "" << "1234" << 0;
   QTest::newRow("bias signs and a point") << "txtUserMBias" << "" << "type" << "-1.5" << "-1.5" << 0;
   QTest::newRow("bias second point") << "txtUserMBias" << "1.5" << "type" << "." << "1.5" << 1;
+  QTest::newRow("bias paste of two points") << "txtUserMBias" << "" << "paste" << "1..5" << "" << 0;
   QTest::newRow("bias full") << "txtUserTWBias" << "-1.5" << "type" << "1" << "-1.5" << 1;
   QTest::newRow("bias letter") << "txtUserTWBias" << "" << "type" << "e" << "" << 1;
   QTest::newRow("name full at 18") << "txtUserName" << name18 << "type" << "S" << name18 << 0;
@@ -323,23 +325,28 @@ void TestCustomerPage::typingRules() {
 void TestCustomerPage::leavingNormalises_data() {
   QTest::addColumn<QString>("field");
   QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("bias above 5") << "txtUserMBias" << "9" << "5.0";
-  QTest::newRow("bias below -5") << "txtUserMBias" << "-7" << "-5.0";
-  QTest::newRow("lone minus") << "txtUserTWBias" << "-" << "0.0";
-  QTest::newRow("two decimals") << "txtUserTWBias" << "1.25" << "1.3";
-  QTest::newRow("beyond single precision") << "txtUserMBias" << "-9e99" << "-5.0";
-  QTest::newRow("beyond double precision") << "txtUserMBias" << "9e999" << "5.0";
-  QTest::newRow("short constant padded") << "txtUserK_8" << "7" << "0007";
-  QTest::newRow("long constant kept") << "txtUserK_8" << "12345" << "12345";
+  QTest::newRow("bias above 5") << "txtUserMBias" << "9" << "Oats" << "5.0";
+  QTest::newRow("bias below -5") << "txtUserMBias" << "-7" << "Oats" << "-5.0";
+  QTest::newRow("lone minus") << "txtUserTWBias" << "-" << "Oats" << "0.0";
+  QTest::newRow("two decimals") << "txtUserTWBias" << "1.25" << "Oats" << "1.3";
+  QTest::newRow("beyond single precision") << "txtUserMBias" << "-9e99" << "Oats" << "-5.0";
+  QTest::newRow("beyond double precision") << "txtUserMBias" << "9e999" << "Oats" << "5.0";
+  QTest::newRow("short constant padded") << "txtUserK_8" << "7" << "Oats" << "0007";
+  QTest::newRow("long constant kept") << "txtUserK_8" << "12345" << "Oats" << "12345";
+  QTest::newRow("no name, no padding") << "txtUserK_8" << "7" << "" << "7";
+  QTest::newRow("no name, no clamping") << "txtUserTWBias" << "9" << "" << "9";
 }
 
 void TestCustomerPage::leavingNormalises() {
   QFETCH(QString, field);
   QFETCH(QString, text);
+  QFETCH(QString, name);
   QFETCH(QString, expected);
   Fixture f;
   f.getProduct(4);
+  f.field(QStringLiteral("txtUserName"))->setText(name);
   QLineEdit* box = f.field(field);
   box->setText(text);
   Leave(box);
@@ -383,6 +390,19 @@ void TestCustomerPage::sentTextIsTheComparisonRecord() {
   Leave(f.k(0));
   QCOMPARE(bias->text(), QStringLiteral("1.5"));
   QVERIFY(NeedsSaved);
+
+  // So is a saved one.
+  Clear(f.k(1));
+  Type(f.k(1), QStringLiteral("1824"));  // 18 + 24 as 24 + 18 before
+  Leave(f.k(1));
+  QCOMPARE(bias->text(), QStringLiteral("0.0"));
+  Clear(bias);
+  Type(bias, QStringLiteral("2.0"));
+  f.page.pageTextSaved();
+  QVERIFY(!NeedsSaved);
+  Leave(f.k(1));
+  QCOMPARE(bias->text(), QStringLiteral("2.0"));
+  QVERIFY(!NeedsSaved);
 }
 
 void TestCustomerPage::refusedQuestionKeepsTheShownRecord() {
@@ -398,6 +418,11 @@ void TestCustomerPage::refusedQuestionKeepsTheShownRecord() {
   QCOMPARE(name->text(), QStringLiteral("BarleyX"));
   Leave(f.k(0));
   QCOMPARE(f.field(QStringLiteral("txtUserMBias"))->text(), QStringLiteral("-0.3"));
+  // Nor does a language take the changed product's place unasked.
+  f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::No);
+  f.getLanguage();
+  QVERIFY(f.prompter.allUsed());
+  QVERIFY(f.get<QWidget>(QStringLiteral("fraUserProd"))->isVisible());
 }
 
 void TestCustomerPage::sendRefusals_data() {
@@ -411,6 +436,9 @@ void TestCustomerPage::sendRefusals_data() {
   QTest::newRow("empty name") << "txtUserName" << "" << 1 << "Name is empty." + notSent;
   QTest::newRow("reserved name") << "txtUserName" << "--Empty--" << 1 << "Name --Empty-- is reserved for the lists." + notSent;
   QTest::newRow("constant not four digits") << "txtUserK_0" << "11x22" << 1 << "K1 must be four digits." + notSent;
+  QTest::newRow("line end in a file's long name") << "txtUserName" << "Barley\r\nK1=9999" << 1
+                                                  << "Name holds a character a meter file cannot carry." + notSent;
+  QTest::newRow("$ in Issue") << "txtUserIssue" << "A$1" << 1 << "Issue holds a character a meter file cannot carry." + notSent;
   QTest::newRow("bias not checked") << "txtUserMBias" << "9.9" << 1
                                     << "Moisture Bias must be a number from -5.0 to 5.0." + notSent;
   QTest::newRow("bias not a number") << "txtUserTWBias" << "+" << 1
@@ -592,13 +620,25 @@ void TestCustomerPage::deleteLanguageAndProducts() {
   QComboBox* languages = f.list(QStringLiteral("cboUserLangList"));
   languages->setCurrentIndex(4);
   f.page.tmrUserListRefresh_Timer();
+  // A delete the meter does not confirm changes no entry.
+  f.sim.meter().injectFault(SimMeter::Fault::NoAnswer);
+  f.prompter.allowErrorMessages();
   f.prompter.expectMessage(QStringLiteral("Delete Português and All associated Products?"), MsgAnswer::Yes);
+  f.prompter.expectMessage(QStringLiteral("Delete stopped: 0 of 21 files deleted."), MsgAnswer::Ok);
+  f.page.findChild<QPushButton*>(QStringLiteral("cbUserLang_1"))->click();
+  QCOMPARE(languages->itemText(4), QStringLiteral("Português"));
+  QCOMPARE(f.products()->count(), 20);
+  FindDevice();
+  f.refresh(3);
+  languages->setCurrentIndex(3);
+  f.page.tmrUserListRefresh_Timer();
+  f.prompter.expectMessage(QStringLiteral("Delete Español and All associated Products?"), MsgAnswer::Yes);
   f.page.findChild<QPushButton*>(QStringLiteral("cbUserLang_1"))->click();
   QVERIFY(f.prompter.allUsed());
-  QVERIFY(f.sim.meter().languageFile(4).isEmpty());
-  for (int prod = 0; prod < 8; ++prod) QVERIFY(f.sim.meter().productFile(4, prod).isEmpty());
-  QVERIFY(!f.sim.meter().productFile(3, 0).isEmpty());
-  QCOMPARE(languages->itemText(4), QStringLiteral("--Empty--"));
+  QVERIFY(f.sim.meter().languageFile(3).isEmpty());
+  for (int prod = 0; prod < 8; ++prod) QVERIFY(f.sim.meter().productFile(3, prod).isEmpty());
+  QVERIFY(!f.sim.meter().productFile(2, 0).isEmpty());
+  QCOMPARE(languages->itemText(3), QStringLiteral("--Empty--"));
   QCOMPARE(f.products()->count(), 0);
   QVERIFY(!f.products()->isEnabled());
 }
@@ -642,7 +682,11 @@ void TestCustomerPage::oneActionAtATime() {
   f.record();
   QStringList seen;
   f.prompter.onBusy = [&] {
-    // Events run here: a click may arrive, and must neither redirect nor repeat the send.
+    // Events run here: a click, a list refresh or a reconnect may arrive, and
+    // must neither redirect nor repeat the send.
+    f.page.UserListUpdate(2);
+    f.page.tmrUserListRefresh_Timer();
+    f.page.setDeviceControlsEnabled(true);
     seen << QStringLiteral("%1 %2").arg(f.products()->isEnabled()).arg(f.button(QStringLiteral("cbUserSendFile"))->isEnabled());
     f.products()->setCurrentIndex(7);
     f.button(QStringLiteral("cbUserSendFile"))->click();
@@ -656,7 +700,8 @@ void TestCustomerPage::oneActionAtATime() {
   QCOMPARE(f.reportsWithId(2), 1);
   QVERIFY(f.sim.meter().productFile(0, 1).contains(QStringLiteral("$Name=Barley!\r\n")));
   QCOMPARE(f.sim.meter().productFile(0, 7), rice);
-  QVERIFY(f.products()->isEnabled());
+  QVERIFY(f.timer.isActive());  // the refresh waits for the end of the send
+
 }
 
 void TestCustomerPage::saveAndOpenText() {
@@ -664,6 +709,15 @@ void TestCustomerPage::saveAndOpenText() {
   f.getProduct(0);
   const QString fromMeter = f.sim.meter().productFile(0, 0);
   QCOMPARE(f.page.pageText(), fromMeter);  // what was read is what is saved
+  f.page.setUserSlots(0, 25);
+  f.prompter.expectMessage(QStringLiteral("Product index 25 is outside 0..19.\r\nFile Not Saved"), MsgAnswer::Ok);
+  QVERIFY(f.page.pageText().isEmpty());
+  f.page.setUserSlots(0, 0);
+  f.field(QStringLiteral("txtUserIssue"))->setText(QStringLiteral("A\r\n$Name=X"));
+  f.prompter.expectMessage(QStringLiteral("Issue holds a character a meter file cannot carry.\r\nFile Not Saved"),
+                           MsgAnswer::Ok);
+  QVERIFY(f.page.pageText().isEmpty());
+  QVERIFY(f.prompter.allUsed());
   f.page.setUserSlots(0, 4);
   f.page.OpenText(f.sim.meter().productFile(0, 3));
   QCOMPARE(f.field(QStringLiteral("txtUserName"))->text(), QStringLiteral("Soybeans"));
