@@ -1,5 +1,6 @@
 // The operations tessik-cli runs itself. Each lives in a file of its own;
 // this table names them for the dispatcher and for --help.
+#include "CheckProductOperation.h"
 #include "CliCommon.h"
 #include "NormalizeOperation.h"
 
@@ -8,6 +9,9 @@ const QList<LocalOperation>& LocalOperations() {
       {QStringLiteral("normalize"), QStringLiteral("--folder DIR --serial SERIAL [--force]"),
        QStringLiteral("create the normalization file from a characterization folder"),
        [](const QStringList& args, const CliContext&) { return RunNormalizeCommand(args); }},
+      {QStringLiteral("check-product"), QStringLiteral("FILE"),
+       QStringLiteral("check a product file as the Customer page does before sending it"),
+       [](const QStringList& args, const CliContext&) { return RunCheckProduct(args); }},
   };
   return operations;
 }
