@@ -549,28 +549,25 @@ void CustomerPage::getProductFile() {
   showProductText(text);
 }
 
+namespace {
+// Shows the reader's notes, then the reason a text is not shown; true when there is none.
+bool ShowableText(const ParseResult& result, const QString& problem) {
+  for (const QString& note : result.notes) MsgBox(note, MsgIcon::Information, MsgButtons::Ok);
+  if (!problem.isEmpty()) Warn(problem + kCrLf + QStringLiteral("File not Shown."));
+  return problem.isEmpty();
+}
+}  // namespace
+
 bool CustomerPage::showProductText(const QString& text) {
   ProductFileData record;  // shared only once it is shown
   const ParseResult result = ParseProductFile(text, record);
-  for (const QString& note : result.notes) MsgBox(note, MsgIcon::Information, MsgButtons::Ok);
-  const QString problem = LoadedProductProblem(text, result, record);
-  if (!problem.isEmpty()) {
-    Warn(problem + kCrLf + QStringLiteral("File not Shown."));
-    return false;
-  }
-  return UserProdFileShow(record);
+  return ShowableText(result, LoadedProductProblem(text, result, record)) && UserProdFileShow(record);
 }
 
 bool CustomerPage::showLanguageText(const QString& text) {
   LanguageFileData record;
   const ParseResult result = ParseLanguageFile(text, record);
-  for (const QString& note : result.notes) MsgBox(note, MsgIcon::Information, MsgButtons::Ok);
-  const QString problem = LoadedLanguageProblem(text, result, record);
-  if (!problem.isEmpty()) {
-    Warn(problem + kCrLf + QStringLiteral("File not Shown."));
-    return false;
-  }
-  return UserLangFileShow(record);
+  return ShowableText(result, LoadedLanguageProblem(text, result, record)) && UserLangFileShow(record);
 }
 
 void CustomerPage::OpenText(const QString& text) {
@@ -825,6 +822,23 @@ void CustomerPage::cbUserSendFile_Click() {
   }
 }
 
+bool CustomerPage::sendChecked(const QString& problem, const QString& entry, const QString& text, qint32 type) {
+  if (!problem.isEmpty()) {
+    Warn(problem + kCrLf + kNotSent);
+    return false;
+  }
+  if (entry != EmptySlotEntry() &&
+      MsgBox(entry + QStringLiteral(" is not Empty, Overwrite?"), MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
+    return false;
+  bool sent = false;
+  {
+    LongAction running(this);
+    sent = SendFileToDevice(text, type);
+  }
+  if (!sent) Warn(QStringLiteral("Error Occured During Transfer."));
+  return sent;
+}
+
 void CustomerPage::sendProduct(qint16 prodIdx, qint16 langIdx) {
   ProductFileData fields = fieldsRecord(prodIdx);
   if (KsCkSum(fields.K) != QLatin1String(ValidKsCkSum)) {
@@ -834,23 +848,9 @@ void CustomerPage::sendProduct(qint16 prodIdx, qint16 langIdx) {
   }
   QString problem = SlotProblem(prodIdx, langIdx);
   if (problem.isEmpty()) problem = ProductFieldsProblem(fields);
-  if (!problem.isEmpty()) {
-    Warn(problem + kCrLf + kNotSent);
+  if (!sendChecked(problem, listEntry(cboUserProdList, prodIdx), BuildProductText(prodIdx, langIdx, fields),
+                   FileTypeProduct))
     return;
-  }
-  const QString entry = listEntry(cboUserProdList, prodIdx);
-  if (entry != EmptySlotEntry() &&
-      MsgBox(entry + QStringLiteral(" is not Empty, Overwrite?"), MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
-    return;
-  bool sent = false;
-  {
-    LongAction running(this);
-    sent = SendFileToDevice(BuildProductText(prodIdx, langIdx, fields), FileTypeProduct);
-  }
-  if (!sent) {
-    Warn(QStringLiteral("Error Occured During Transfer."));
-    return;
-  }
   // What the meter holds now is what later edits are compared with.
   NeedsSaved = false;
   SetUserProdListEntry(prodIdx, fields.Name);
@@ -865,23 +865,9 @@ void CustomerPage::sendLanguage(qint16 langIdx) {
   const QList<MenuTextEntry> menuTexts = shownLanguage_.MenuText;
   QString problem = LanguageSlotProblem(langIdx);
   if (problem.isEmpty()) problem = LanguageFieldsProblem(desc, menuTexts);
-  if (!problem.isEmpty()) {
-    Warn(problem + kCrLf + kNotSent);
+  if (!sendChecked(problem, listEntry(cboUserLangList, langIdx), BuildLanguageText(langIdx, desc, menuTexts),
+                   FileTypeLanguage))
     return;
-  }
-  const QString entry = listEntry(cboUserLangList, langIdx);
-  if (entry != EmptySlotEntry() &&
-      MsgBox(entry + QStringLiteral(" is not Empty, Overwrite?"), MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
-    return;
-  bool sent = false;
-  {
-    LongAction running(this);
-    sent = SendFileToDevice(BuildLanguageText(langIdx, desc, menuTexts), FileTypeLanguage);
-  }
-  if (!sent) {
-    Warn(QStringLiteral("Error Occured During Transfer."));
-    return;
-  }
   if (langIdx < cboUserLangList->count()) {
     const QSignalBlocker quiet(cboUserLangList);
     cboUserLangList->setItemText(langIdx, desc);

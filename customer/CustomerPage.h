@@ -103,6 +103,9 @@ class CustomerPage : public QWidget {
 
   // Sending and deleting.
   void cbUserSendFile_Click();
+  // Refuses with the problem, asks before overwriting the entry's slot,
+  // sends with the page's actions off; true when the text was sent.
+  bool sendChecked(const QString& problem, const QString& entry, const QString& text, qint32 type);
   void sendProduct(qint16 prodIdx, qint16 langIdx);
   void sendLanguage(qint16 langIdx);
   void deleteLanguage();

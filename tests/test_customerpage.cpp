@@ -128,6 +128,16 @@ void Leave(QWidget* field) {
   QApplication::sendEvent(field, &out);
 }
 
+// Types at the end of a field's text, or in place of it, and leaves the field.
+void Append(QLineEdit* field, const QString& text) {
+  Type(field, text);
+  Leave(field);
+}
+void Retype(QLineEdit* field, const QString& text) {
+  Clear(field);
+  Append(field, text);
+}
+
 QStringList Items(const QComboBox* list) {
   QStringList items;
   for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
@@ -242,16 +252,13 @@ void TestCustomerPage::loadEditSendReread() {
   QCOMPARE(f.list(QStringLiteral("cboUserJmpMax"))->currentIndex(), 0);  // no link: its own index
   QVERIFY(!NeedsSaved);
 
-  Clear(f.k(0));
-  Type(f.k(0), QStringLiteral("2212"));
-  Leave(f.k(0));
+  Retype(f.k(0), QStringLiteral("2212"));
   QCOMPARE(sum->text(), QStringLiteral("56"));
   QCOMPARE(Background(sum), kRed);
   QCOMPARE(f.field(QStringLiteral("txtUserMBias"))->text(), QStringLiteral("0.0"));  // was -0.3
   QVERIFY(NeedsSaved);
   QTest::keyClick(f.k(0), Qt::Key_Backspace);
-  Type(f.k(0), QStringLiteral("1"));
-  Leave(f.k(0));
+  Append(f.k(0), QStringLiteral("1"));
   QCOMPARE(sum->text(), QStringLiteral("55"));
   QCOMPARE(Background(sum), kGreen);
 
@@ -376,17 +383,13 @@ void TestCustomerPage::openedTextShowsWhatTheFileHolds() {
 void TestCustomerPage::sentTextIsTheComparisonRecord() {
   Fixture f;
   f.getProduct(1);
-  Clear(f.k(0));
-  Type(f.k(0), QStringLiteral("2211"));
-  Leave(f.k(0));
+  Retype(f.k(0), QStringLiteral("2211"));
   f.prompter.expectMessage(QStringLiteral("Overwrite?"), MsgAnswer::Yes);
   f.prompter.expectMessage(QStringLiteral("File Sent."), MsgAnswer::Ok);
   f.send();
   // A bias set for the new constants is kept by the next check.
   QLineEdit* bias = f.field(QStringLiteral("txtUserMBias"));
-  Clear(bias);
-  Type(bias, QStringLiteral("1.5"));
-  Leave(bias);
+  Retype(bias, QStringLiteral("1.5"));
   Leave(f.k(0));
   QCOMPARE(bias->text(), QStringLiteral("1.5"));
   QVERIFY(NeedsSaved);
@@ -409,8 +412,7 @@ void TestCustomerPage::refusedQuestionKeepsTheShownRecord() {
   Fixture f;
   f.getProduct(1);  // Barley, moisture bias -0.3
   QLineEdit* name = f.field(QStringLiteral("txtUserName"));
-  Type(name, QStringLiteral("X"));
-  Leave(name);
+  Append(name, QStringLiteral("X"));
   QVERIFY(NeedsSaved);
   f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::No);
   f.getProduct(3);
@@ -468,9 +470,7 @@ void TestCustomerPage::failedSendIsNotASave() {
   Fixture f;
   f.getProduct(1);
   QLineEdit* name = f.field(QStringLiteral("txtUserName"));
-  Clear(name);
-  Type(name, QStringLiteral("Malting Barley"));
-  Leave(name);
+  Retype(name, QStringLiteral("Malting Barley"));
   f.sim.meter().setPluggedIn(false);
   f.prompter.expectMessage(QStringLiteral("Barley is not Empty, Overwrite?"), MsgAnswer::Yes);
   f.prompter.expectMessage(QStringLiteral("Error Occured During Transfer."), MsgAnswer::Ok);
@@ -514,8 +514,7 @@ void TestCustomerPage::languageChangeHidesTheFile() {
   Fixture f;
   f.getProduct(1);
   QLineEdit* name = f.field(QStringLiteral("txtUserName"));
-  Type(name, QStringLiteral("2"));
-  Leave(name);
+  Append(name, QStringLiteral("2"));
   QComboBox* languages = f.list(QStringLiteral("cboUserLangList"));
   f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::No);
   languages->setCurrentIndex(1);
@@ -676,8 +675,7 @@ void TestCustomerPage::oneActionAtATime() {
   Fixture f;
   f.getProduct(1);
   QLineEdit* name = f.field(QStringLiteral("txtUserName"));
-  Type(name, QStringLiteral("!"));
-  Leave(name);
+  Append(name, QStringLiteral("!"));
   const QString rice = f.sim.meter().productFile(0, 7);
   f.record();
   QStringList seen;
