@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QAction>
 #include <functional>
 
 #include "CustomerPage.h"
@@ -22,6 +23,7 @@
 #include "TestSupport.h"
 #include "USBcmds.h"
 #include "ZelHID.h"
+#include "frmMain.h"
 
 namespace {
 // A scripted prompter that also runs test code when the busy pointer comes
@@ -189,6 +191,7 @@ class TestCustomerPage : public QObject {
   void nonLatinMenuTextsRoundTrip();
   void oneActionAtATime();
   void saveAndOpenText();
+  void fileMenuOfTheWindow();
 };
 
 void TestCustomerPage::twoRefreshRequestsOneRefill() {
@@ -740,6 +743,40 @@ void TestCustomerPage::saveAndOpenText() {
   f.page.OpenText(QStringLiteral("L\r\nLngIdx=x\r\n<EOF>\r\n"));
   QVERIFY(f.prompter.allUsed());
   QVERIFY(f.get<QWidget>(QStringLiteral("fraUserLang"))->isVisible());
+}
+
+// The window's File menu on this page: Save follows the shown file, Save As
+// writes the product text, Open shows it again.
+void TestCustomerPage::fileMenuOfTheWindow() {
+  TempProgramFolder program;
+  QTemporaryDir meterFolder, out;
+  SimBackend& sim = UseSimulatedMeter(meterFolder.path());
+  ScriptedPrompter prompter;
+  WriteAll(program.file("Settings.ini"), "TabSelect=0\r\nCharPath=" + program.path().toLatin1() + "\r\n");
+  frmMain w;
+  w.Form_Load();
+  w.tmrUserListRefresh_Timer();
+  QVERIFY(!w.mnuFileSave->isEnabled());
+  w.customerPage->findChild<QComboBox*>(QStringLiteral("cboUserProdList"))->setCurrentIndex(2);
+  w.customerPage->findChild<QPushButton*>(QStringLiteral("cbUserProd_0"))->click();
+  QVERIFY(w.mnuFileSave->isEnabled() && w.mnuFileSaveAs->isEnabled());
+
+  prompter.expectSaveFile(out.filePath("corn.csv"));
+  w.mnuFileSaveAs->trigger();
+  const QString corn = sim.meter().productFile(0, 2);
+  QCOMPARE(ReadAll(out.filePath("corn.txt")),
+           QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(corn.utf16()), corn.size() * 2));
+
+  QLineEdit* name = w.customerPage->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
+  Retype(name, QStringLiteral("Popcorn"));
+  QVERIFY(NeedsSaved);
+  prompter.expectOpenFile(out.filePath("corn.txt"));
+  prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::Yes);
+  w.mnuFileOpen->trigger();
+  QVERIFY(prompter.allUsed());
+  QCOMPARE(name->text(), QStringLiteral("Corn"));
+  QVERIFY(!NeedsSaved);
+  CloseDevice();
 }
 
 QTEST_MAIN(TestCustomerPage)
