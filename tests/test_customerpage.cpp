@@ -187,6 +187,7 @@ class TestCustomerPage : public QObject {
   void linkedDelete();
   void outOfRangeLinkIgnored();
   void unconfirmedDeleteStaysListed();
+  void unreadableLinksDeleteNothing();
   void deleteLanguageAndProducts();
   void nonLatinMenuTextsRoundTrip();
   void oneActionAtATime();
@@ -615,6 +616,17 @@ void TestCustomerPage::unconfirmedDeleteStaysListed() {
   QVERIFY(f.prompter.allUsed());
   QCOMPARE(Items(f.products()).mid(2, 6),
            QStringList({"P2", "Soybeans", "Oats", "Rye", "Canola", "Rice"}));
+}
+
+void TestCustomerPage::unreadableLinksDeleteNothing() {
+  Fixture f;
+  f.products()->setCurrentIndex(0);
+  f.sim.meter().injectFault(SimMeter::Fault::TruncatedAnswer);
+  f.prompter.expectMessage(QStringLiteral("The linked products could not be read.\r\nNothing Deleted."), MsgAnswer::Ok);
+  f.button(QStringLiteral("cbUserProd_1"))->click();
+  QVERIFY(f.prompter.allUsed());
+  QVERIFY(!f.sim.meter().productFile(0, 0).isEmpty());
+  QCOMPARE(f.products()->itemText(0), QStringLiteral("Wheat"));
 }
 
 void TestCustomerPage::deleteLanguageAndProducts() {
