@@ -316,6 +316,11 @@ void CustomerPage::setUserSlots(qint16 langIdx, qint16 prodIdx) {
   UserProdIdx = prodIdx;
 }
 
+void CustomerPage::SetNeedsSaved(bool value) {
+  needsSaved_ = value;
+  MessageToDebug(QStringLiteral("NeedsSaved=") + (value ? QStringLiteral("True") : QStringLiteral("False")));
+}
+
 void CustomerPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   placeFrames();
@@ -479,7 +484,7 @@ void CustomerPage::hideFilePanels() {
   fraUserProd->hide();
   fraUserLang->hide();
   fraUserEmpty->show();
-  NeedsSaved = false;
+  needsSaved_ = false;
   cbUserSendFile->setEnabled(false);
   emit filePanelChanged();
 }
@@ -582,14 +587,14 @@ void CustomerPage::OpenText(const QString& text) {
 }
 
 bool CustomerPage::ConfirmAbandonChanges() {
-  if (!NeedsSaved) return true;
+  if (!needsSaved_) return true;
   return MsgBox(QStringLiteral("Abandon Changes?"), MsgIcon::Exclamation, MsgButtons::YesNo, 1) != MsgAnswer::No;
 }
 
 bool CustomerPage::UserProdFileShow(const ProductFileData& record) {
   MessageToDebug(QStringLiteral("Enter:UserProdFileShow()"));
   if (!ConfirmAbandonChanges()) return false;
-  NeedsSaved = false;
+  needsSaved_ = false;
   shownProduct_ = record;
   for (QLineEdit* field : {txtUserName, txtUserIssue, txtUserMBias, txtUserTWBias}) field->clear();
   for (QLineEdit* k : txtUserK) k->clear();
@@ -617,7 +622,7 @@ bool CustomerPage::UserProdFileShow(const ProductFileData& record) {
 bool CustomerPage::UserLangFileShow(const LanguageFileData& record) {
   // A changed product on the page is lost by showing a language in its place.
   if (!ConfirmAbandonChanges()) return false;
-  NeedsSaved = false;
+  needsSaved_ = false;
   shownLanguage_ = record;
   lstUserLang->clear();
   lblUserLangEdit->clear();
@@ -652,7 +657,7 @@ QString CustomerPage::pageText() {
 }
 
 void CustomerPage::pageTextSaved() {
-  NeedsSaved = false;
+  needsSaved_ = false;
   if (fraUserProd->isHidden()) return;
   // What is on disk now is what later edits are compared with, so a bias
   // set for new constants is not reset by the next check.
@@ -708,8 +713,7 @@ void CustomerPage::UserProdFieldsCheck() {
   changed = changed || txtUserMBias->text() != shown.MBias || txtUserTWBias->text() != shown.TWBias;
   changed = changed || linkOf(cboUserJmpMax, shown.ProdIdx) != shown.JmpMax ||
             linkOf(cboUserJmpMin, shown.ProdIdx) != shown.JmpMin;
-  NeedsSaved = changed;
-  MessageToDebug(QStringLiteral("NeedsSaved=") + (NeedsSaved ? QStringLiteral("True") : QStringLiteral("False")));
+  SetNeedsSaved(changed);
 }
 
 void CustomerPage::chkUserAdvanced_Click() {
@@ -852,7 +856,7 @@ void CustomerPage::sendProduct(qint16 prodIdx, qint16 langIdx) {
                    FileTypeProduct))
     return;
   // What the meter holds now is what later edits are compared with.
-  NeedsSaved = false;
+  needsSaved_ = false;
   SetUserProdListEntry(prodIdx, fields.Name);
   fields.ProdIdx = prodIdx;
   fields.LangIdx = langIdx;

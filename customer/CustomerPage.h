@@ -37,6 +37,9 @@ class CustomerPage : public QWidget {
   qint16 userProdIdx() const { return UserProdIdx; }
   // The meter's current slots, read when it connects.
   void setUserSlots(qint16 langIdx, qint16 prodIdx);
+  // Set while the page holds edits not yet saved or sent.
+  bool NeedsSaved() const { return needsSaved_; }
+  void SetNeedsSaved(bool value);
 
   // Pending-refresh marks of the two selector lists ("1" pending, "0" none).
   void setRefreshMarks(const QString& mark);
@@ -125,6 +128,7 @@ class CustomerPage : public QWidget {
   LanguageFileData shownLanguage_;
   std::array<qint16, LinkedListSize> LinkedProdFileList = {};
   LongAction* action_ = nullptr;  // the long action running, if any
+  bool needsSaved_ = false;
 
   // Selector frames in twips; the design sizes hold the language buttons.
   int langSelHeight_ = 1875;

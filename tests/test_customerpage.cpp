@@ -161,9 +161,9 @@ class TestCustomerPage : public QObject {
   Q_OBJECT
  private slots:
   void init() {
-    ShowErrorMessages = false;
-    NeedsSaved = false;
-    DebugList().clear();
+    ResetErrorHandling();
+    ResetSinks();
+    ResetMeterIdentity();
   }
 
   void twoRefreshRequestsOneRefill();
@@ -254,13 +254,13 @@ void TestCustomerPage::loadEditSendReread() {
   QCOMPARE(sum->text(), QStringLiteral("55"));
   QCOMPARE(Background(sum), kGreen);
   QCOMPARE(f.list(QStringLiteral("cboUserJmpMax"))->currentIndex(), 0);  // no link: its own index
-  QVERIFY(!NeedsSaved);
+  QVERIFY(!f.page.NeedsSaved());
 
   Retype(f.k(0), QStringLiteral("2212"));
   QCOMPARE(sum->text(), QStringLiteral("56"));
   QCOMPARE(Background(sum), kRed);
   QCOMPARE(f.field(QStringLiteral("txtUserMBias"))->text(), QStringLiteral("0.0"));  // was -0.3
-  QVERIFY(NeedsSaved);
+  QVERIFY(f.page.NeedsSaved());
   QTest::keyClick(f.k(0), Qt::Key_Backspace);
   Append(f.k(0), QStringLiteral("1"));
   QCOMPARE(sum->text(), QStringLiteral("55"));
@@ -270,7 +270,7 @@ void TestCustomerPage::loadEditSendReread() {
   f.prompter.expectMessage(QStringLiteral("File Sent."), MsgAnswer::Ok);
   f.send();
   QVERIFY(f.prompter.allUsed());
-  QVERIFY(!NeedsSaved);
+  QVERIFY(!f.page.NeedsSaved());
   const QString stored = f.sim.meter().productFile(0, 1);
   QVERIFY(stored.contains(QStringLiteral("\r\nK1=2211\r\n")));
   QVERIFY(stored.contains(QStringLiteral("\r\nMBias=0.0\r\n")));
@@ -279,7 +279,7 @@ void TestCustomerPage::loadEditSendReread() {
   Clear(f.k(0));
   QTest::keyClick(f.products(), Qt::Key_Return);
   QCOMPARE(f.k(0)->text(), QStringLiteral("2211"));
-  QVERIFY(!NeedsSaved);
+  QVERIFY(!f.page.NeedsSaved());
 }
 
 void TestCustomerPage::typingRules_data() {
@@ -362,7 +362,7 @@ void TestCustomerPage::leavingNormalises() {
   box->setText(text);
   Leave(box);
   QCOMPARE(box->text(), expected);
-  QVERIFY(NeedsSaved);
+  QVERIFY(f.page.NeedsSaved());
 }
 
 void TestCustomerPage::openedTextShowsWhatTheFileHolds() {
@@ -372,7 +372,7 @@ void TestCustomerPage::openedTextShowsWhatTheFileHolds() {
   f.page.OpenText(ProductText(3, 0, QStringLiteral("Spelt"), QStringLiteral("E1"), k, QStringLiteral("0.0"),
                               QStringLiteral("0.0"), 3, 3));
   QCOMPARE(f.k(0)->text(), QStringLiteral("0123"));
-  QVERIFY(NeedsSaved);  // the padded text differs from the file
+  QVERIFY(f.page.NeedsSaved());  // the padded text differs from the file
 
   k[0] = QStringLiteral("12345");  // a file's text is shown whole, never cut
   f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::Yes);
@@ -381,7 +381,7 @@ void TestCustomerPage::openedTextShowsWhatTheFileHolds() {
   QVERIFY(f.prompter.allUsed());
   QCOMPARE(f.k(0)->text(), QStringLiteral("12345"));
   QCOMPARE(Background(f.field(QStringLiteral("txtUserKsCkSum"))), kRed);
-  QVERIFY(!NeedsSaved);
+  QVERIFY(!f.page.NeedsSaved());
 }
 
 void TestCustomerPage::sentTextIsTheComparisonRecord() {
@@ -396,7 +396,7 @@ void TestCustomerPage::sentTextIsTheComparisonRecord() {
   Retype(bias, QStringLiteral("1.5"));
   Leave(f.k(0));
   QCOMPARE(bias->text(), QStringLiteral("1.5"));
-  QVERIFY(NeedsSaved);
+  QVERIFY(f.page.NeedsSaved());
 
   // So is a saved one.
   Clear(f.k(1));
@@ -406,10 +406,10 @@ void TestCustomerPage::sentTextIsTheComparisonRecord() {
   Clear(bias);
   Type(bias, QStringLiteral("2.0"));
   f.page.pageTextSaved();
-  QVERIFY(!NeedsSaved);
+  QVERIFY(!f.page.NeedsSaved());
   Leave(f.k(1));
   QCOMPARE(bias->text(), QStringLiteral("2.0"));
-  QVERIFY(!NeedsSaved);
+  QVERIFY(!f.page.NeedsSaved());
 }
 
 void TestCustomerPage::refusedQuestionKeepsTheShownRecord() {
@@ -417,7 +417,7 @@ void TestCustomerPage::refusedQuestionKeepsTheShownRecord() {
   f.getProduct(1);  // Barley, moisture bias -0.3
   QLineEdit* name = f.field(QStringLiteral("txtUserName"));
   Append(name, QStringLiteral("X"));
-  QVERIFY(NeedsSaved);
+  QVERIFY(f.page.NeedsSaved());
   f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::No);
   f.getProduct(3);
   QVERIFY(f.prompter.allUsed());
@@ -480,7 +480,7 @@ void TestCustomerPage::failedSendIsNotASave() {
   f.prompter.expectMessage(QStringLiteral("Error Occured During Transfer."), MsgAnswer::Ok);
   f.send();
   QVERIFY(f.prompter.allUsed());
-  QVERIFY(NeedsSaved);
+  QVERIFY(f.page.NeedsSaved());
   QCOMPARE(name->text(), QStringLiteral("Malting Barley"));
   QCOMPARE(f.products()->itemText(1), QStringLiteral("Barley"));
   QCOMPARE(f.list(QStringLiteral("cboUserJmpMax"))->itemText(2), QStringLiteral("Barley"));
@@ -507,7 +507,7 @@ void TestCustomerPage::refillKeepsTheLinks() {
   QCOMPARE(jmpMax->currentText(), QStringLiteral("Rye"));
   f.refresh(2);  // as after a reconnect
   QCOMPARE(jmpMax->currentIndex(), 6);
-  QVERIFY(!NeedsSaved);
+  QVERIFY(!f.page.NeedsSaved());
   f.prompter.expectMessage(QStringLiteral("Wheat is not Empty, Overwrite?"), MsgAnswer::Yes);
   f.prompter.expectMessage(QStringLiteral("File Sent."), MsgAnswer::Ok);
   f.send();
@@ -531,7 +531,7 @@ void TestCustomerPage::languageChangeHidesTheFile() {
   QCOMPARE(f.page.userLangIdx(), qint16(1));
   QVERIFY(!f.page.filePanelShown());
   QVERIFY(f.get<QWidget>(QStringLiteral("fraUserEmpty"))->isVisible());
-  QVERIFY(!NeedsSaved);
+  QVERIFY(!f.page.NeedsSaved());
   QVERIFY(!f.products()->isEnabled());
   QVERIFY(f.timer.isActive());
   f.page.tmrUserListRefresh_Timer();
@@ -781,13 +781,13 @@ void TestCustomerPage::fileMenuOfTheWindow() {
 
   QLineEdit* name = w.customerPage->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
   Retype(name, QStringLiteral("Popcorn"));
-  QVERIFY(NeedsSaved);
+  QVERIFY(w.customerPage->NeedsSaved());
   prompter.expectOpenFile(out.filePath("corn.txt"));
   prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::Yes);
   w.mnuFileOpen->trigger();
   QVERIFY(prompter.allUsed());
   QCOMPARE(name->text(), QStringLiteral("Corn"));
-  QVERIFY(!NeedsSaved);
+  QVERIFY(!w.customerPage->NeedsSaved());
   CloseDevice();
 }
 
