@@ -279,9 +279,11 @@ CustomerPage::CustomerPage(QTimer* refreshTimer, QWidget* parent) : QWidget(pare
   connect(utxtUserLangEdit, &QLineEdit::textChanged, this, [this] { utxtUserLangEdit_Change(); });
   for (QObject* watched : std::initializer_list<QObject*>{
            cboUserLangList, cboUserProdList, cboUserJmpMax, cboUserJmpMin, txtUserName, txtUserIssue, txtUserMBias,
-           txtUserTWBias, utxtUserLangDesc, utxtUserLangEdit, lstUserLang})
+           txtUserTWBias})
     watched->installEventFilter(this);
   for (QLineEdit* k : txtUserK) k->installEventFilter(this);
+  // The language's line boxes and its list keep the caret and the selection
+  // on the arrow keys by themselves: they need no key rules of their own.
 
   // No file is shown at start.
   fraUserProd->hide();
@@ -752,7 +754,6 @@ bool CustomerPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (auto* list = qobject_cast<QComboBox*>(watched)) return selectorKeyDown(list, KeyCode(key));
-    if (watched == lstUserLang) return key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
     if (auto* field = qobject_cast<QLineEdit*>(watched)) return fieldKeyPress(field, key);
   } else if (event->type() == QEvent::FocusOut) {
     // Leaving a field, not switching windows or opening a list's popup.
@@ -771,12 +772,6 @@ bool CustomerPage::fieldKeyPress(QLineEdit* field, QKeyEvent* key) {
                                    Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Tab, Qt::Key_Backtab};
     const int limit = FieldLimit(field == txtUserName ? FieldKind::Name : FieldKind::Issue);
     return length >= limit && !passed.contains(key->key());
-  }
-  if (field == utxtUserLangDesc || field == utxtUserLangEdit) {
-    // The caret cannot leave the box by arrow keys.
-    const int caret = field->cursorPosition();
-    return (key->key() == Qt::Key_Left && caret == 0) || (key->key() == Qt::Key_Right && caret >= length) ||
-           key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
   }
   if (typed.isNull()) return false;
   bool refused = false;
