@@ -172,6 +172,7 @@ class TestCustomerPage : public QObject {
   void loadEditSendReread();
   void typingRules_data();
   void typingRules();
+  void fullFieldTakesOnlyCaretKeys();
   void leavingNormalises_data();
   void leavingNormalises();
   void openedTextShowsWhatTheFileHolds();
@@ -331,6 +332,25 @@ void TestCustomerPage::typingRules() {
   if (action == QLatin1String("backspace")) QTest::keyClick(box, Qt::Key_Backspace);
   QCOMPARE(box->text(), expected);
   QCOMPARE(f.prompter.beeps(), beeps);
+}
+
+void TestCustomerPage::fullFieldTakesOnlyCaretKeys() {
+  Fixture f;
+  f.getProduct(1);
+  for (const QString& name : {QStringLiteral("txtUserName"), QStringLiteral("txtUserIssue")}) {
+    QLineEdit* box = f.field(name);
+    box->setText(QString(name == QLatin1String("txtUserName") ? 18 : 12, QLatin1Char('W')));
+    const int end = int(box->text().size());
+    QTest::keyClick(box, Qt::Key_Home);  // refused
+    QCOMPARE(box->cursorPosition(), end);
+    QTest::keyClick(box, Qt::Key_Left);
+    QCOMPARE(box->cursorPosition(), end - 1);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(box->text().size(), end - 1);
+    QTest::keyClick(box, Qt::Key_Home);  // no longer full
+    QCOMPARE(box->cursorPosition(), 0);
+  }
+  QCOMPARE(f.prompter.beeps(), 0);
 }
 
 void TestCustomerPage::leavingNormalises_data() {
