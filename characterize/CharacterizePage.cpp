@@ -1,15 +1,23 @@
 #include "CharacterizePage.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "BrowseFolder.h"
+#include "CharChart.h"
+#include "CharCreateNorm.h"
+#include "CharPlotData.h"
+#include "CharWorkflow.h"
 #include "GuiWidgets.h"
+#include "HiResTimer.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 #include "Sinks.h"
@@ -20,19 +28,32 @@ const char* const kCaptions[CharacterizePage::ButtonCount] = {
     "Collect Accelerometer Data", "Collect Temperature Data",     "Get Serial Number",
     "Create Normalization File",  "Send Normalization File"};
 const char* const kFolderPrompt = "Select Destination Folder for Characterization Files";
+const char* const kPlotTitles[CharKindCount] = {"Electrical Cell", "Load Cell", "Accelerometer", "Temperature"};
+
+// The plot each collection button fills.
+int PlotOfButton(int index) { return index >= 1 && index <= 4 ? index - 1 : -1; }
+
+// A data file's text without side effects (no encoding panel, no deletion).
+QString ReadDataFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
 }  // namespace
 
 CharacterizePage::CharacterizePage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("CharacterizePage"));
-  for (int i = 0; i < ButtonCount; ++i)
+  for (int i = 0; i < ButtonCount; ++i) {
     cbCharButton[i] =
         MakeButton(ArrayName(QStringLiteral("cbCharButton"), i), QString::fromLatin1(kCaptions[i]), this);
+    connect(cbCharButton[i], &QPushButton::clicked, this, [this, i] { cbCharButton_Click(i); });
+  }
 
   txtSN = new QLineEdit(this);
   txtSN->setObjectName(QStringLiteral("txtSN"));
-  lblSN = BuddyLabel(QStringLiteral("lblSN"), QStringLiteral("Serial Number:"), txtSN, this);
+  txtSN->installEventFilter(this);
+  QLabel* lblSN = BuddyLabel(QStringLiteral("lblSN"), QStringLiteral("Serial Number:"), txtSN, this);
 
-  fraCharPath = new QGroupBox(QStringLiteral("Characterization Folder"), this);
+  auto* fraCharPath = new QGroupBox(QStringLiteral("Characterization Folder"), this);
   fraCharPath->setObjectName(QStringLiteral("fraCharPath"));
   fraCharPath->setToolTip(QStringLiteral("Double Click to Browse to Folder"));
   txtCharPath = new QLineEdit(fraCharPath);
@@ -44,14 +65,26 @@ CharacterizePage::CharacterizePage(QWidget* parent) : QWidget(parent) {
   auto* folder = new QVBoxLayout(fraCharPath);
   folder->addWidget(txtCharPath);
 
-  fraData = new ClickFrame(QStringLiteral("fraData"), QStringLiteral(" Data "), this);
+  auto* fraData = new ClickFrame(QStringLiteral("fraData"), QStringLiteral(" Data "), this);
   fraData->setToolTip(QStringLiteral("Click Frame to Clear Data Window"));
-  lstData = new MessageListView(QStringLiteral("lstData"), DataList(), fraData);
+  auto* lstData = new MessageListView(QStringLiteral("lstData"), DataList(), fraData);
   lstData->setToolTip(fraData->toolTip());
   lstData->setAccessibleName(QStringLiteral("Data"));
   auto* data = new QVBoxLayout(fraData);
   data->addWidget(lstData);
   connect(fraData, &ClickFrame::clicked, this, [] { DataList().clear(); });
+
+  auto* fraPlots = new QGroupBox(QStringLiteral("Plots"), this);
+  fraPlots->setObjectName(QStringLiteral("fraPlots"));
+  tabCharPlots = new QTabWidget(fraPlots);
+  tabCharPlots->setObjectName(QStringLiteral("tabCharPlots"));
+  tabCharPlots->setAccessibleName(QStringLiteral("Plots"));
+  for (int k = 0; k < CharKindCount; ++k) {
+    chtCharPlot[k] = new CharChart(ArrayName(QStringLiteral("chtCharPlot"), k), QLatin1String(kPlotTitles[k]));
+    tabCharPlots->addTab(chtCharPlot[k], QLatin1String(kPlotTitles[k]));
+  }
+  auto* plots = new QVBoxLayout(fraPlots);
+  plots->addWidget(tabCharPlots);
 
   auto* serial = new QHBoxLayout;
   serial->addWidget(lblSN);
@@ -65,16 +98,23 @@ CharacterizePage::CharacterizePage(QWidget* parent) : QWidget(parent) {
   buttons->addWidget(cbCharButton[4], 1, 1);
   buttons->addWidget(cbCharButton[6], 2, 0);
   buttons->addWidget(cbCharButton[7], 2, 1);
+  auto* lower = new QSplitter(Qt::Horizontal, this);
+  lower->setObjectName(QStringLiteral("splCharData"));
+  lower->addWidget(fraData);
+  lower->addWidget(fraPlots);
+  lower->setStretchFactor(0, 2);
+  lower->setStretchFactor(1, 3);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(serial);
   layout->addWidget(fraCharPath);
   layout->addLayout(buttons);
-  layout->addWidget(fraData, 1);
+  layout->addWidget(lower, 1);
 }
 
 void CharacterizePage::setCharPath(const QString& path) {
   charPath_ = path;
   txtCharPath->setText(path);
+  showFolderPlots();
 }
 
 void CharacterizePage::CharPathCheck() {
@@ -90,8 +130,87 @@ void CharacterizePage::CharPathCheck() {
 }
 
 void CharacterizePage::txtCharPath_DblClick() {
+  if (running_) return;
   const QString chosen = BrowseForFolder(charPath_, QString::fromLatin1(kFolderPrompt));
   if (!chosen.isEmpty()) setCharPath(chosen);
+}
+
+void CharacterizePage::txtSN_LostFocus() {
+  txtSN->setText(PadSerialNumber(txtSN->text()));
+  showFolderPlots();
+}
+
+void CharacterizePage::setDeviceControlsEnabled(bool enable) {
+  deviceEnabled_ = enable;
+  applyEnabled();
+}
+
+void CharacterizePage::applyEnabled() {
+  for (QPushButton* button : cbCharButton) button->setEnabled(deviceEnabled_ && !running_);
+  txtCharPath->setEnabled(!running_);
+}
+
+void CharacterizePage::cbCharButton_Click(int index) {
+  if (running_ || index < 0 || index >= ButtonCount) return;
+  // The action works on the folder and serial number it started with.
+  const QString folder = charPath_;
+  const QString boxText = txtSN->text();
+  running_ = true;
+  applyEnabled();
+  const bool timed = index <= 5;
+  if (timed) ExeTimer(0);
+  QString serial, collected;
+  const bool serialNeeded = index >= 1 && index != 5;
+  if (!serialNeeded || TakeSerialNumber(boxText, serial)) {
+    switch (index) {
+      case 0: SetSerialNumber(boxText); break;
+      case 1: CollectElectricalCell(folder, serial, &collected); break;
+      case 2: CollectLoadCell(folder, serial, {}, &collected); break;
+      case 3: CollectAccelerometer(folder, serial, {}, &collected); break;
+      case 4: CollectTemperature(folder, serial, &collected); break;
+      case 5: txtSN->setText(ReadSerialNumber()); break;
+      case 6: CreateNormalizationFile(folder, serial); break;
+      case 7: SendNormalizationFile(folder, serial); break;
+    }
+  }
+  if (PlotOfButton(index) >= 0 && !collected.isEmpty()) showPlot(PlotOfButton(index), collected);
+  if (timed) emit executionTimed(qint32(ExeTimer(1)));
+  running_ = false;
+  applyEnabled();
+}
+
+QString CharacterizePage::pageText() const {
+  QString text;
+  for (const QString& line : DataList().lines()) text += line + QStringLiteral("\r\n");
+  return text;
+}
+
+void CharacterizePage::showOpenedText(const QString& path, const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
+  for (const QString& line : t.split(QLatin1Char('\n'))) MessageToData(line);
+  CharKind kind;
+  if (CharKindOfFileName(QFileInfo(path).fileName(), kind)) showPlot(int(kind), text);
+}
+
+bool CharacterizePage::saveChartImage(const QString& path) const {
+  auto* chart = qobject_cast<CharChart*>(tabCharPlots->currentWidget());
+  return chart && chart->grab().save(path, "PNG");
+}
+
+void CharacterizePage::showPlot(int kind, const QString& text) {
+  chtCharPlot[kind]->showPlot(CharPlotOf(CharKind(kind), text));
+  tabCharPlots->setCurrentIndex(kind);
+}
+
+void CharacterizePage::showFolderPlots() {
+  if (!SerialNumberUsable(txtSN->text())) return;
+  const QString serial = PadSerialNumber(txtSN->text());
+  for (int k = 0; k < CharKindCount; ++k) {
+    const QString path = CharFilePath(charPath_, CharKindWord(CharKind(k)), serial);
+    chtCharPlot[k]->showPlot(CharPlotOf(CharKind(k), ReadDataFile(path)));
+  }
 }
 
 bool CharacterizePage::eventFilter(QObject* watched, QEvent* event) {
@@ -99,5 +218,6 @@ bool CharacterizePage::eventFilter(QObject* watched, QEvent* event) {
     txtCharPath_DblClick();
     return true;
   }
+  if (watched == txtSN && event->type() == QEvent::FocusOut) txtSN_LostFocus();
   return QWidget::eventFilter(watched, event);
 }
