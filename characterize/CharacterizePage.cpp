@@ -135,6 +135,8 @@ void CharacterizePage::txtCharPath_DblClick() {
   if (!chosen.isEmpty()) setCharPath(chosen);
 }
 
+void CharacterizePage::clearSerialNumber() { txtSN->clear(); }
+
 void CharacterizePage::txtSN_LostFocus() {
   txtSN->setText(PadSerialNumber(txtSN->text()));
   showFolderPlots();

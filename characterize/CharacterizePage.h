@@ -26,6 +26,8 @@ class CharacterizePage : public QWidget {
   void CharPathCheck();
   // Opens the folder chooser at the folder; a choice becomes the folder.
   void txtCharPath_DblClick();
+  // Start-up: no serial number until one is typed or read from the meter.
+  void clearSerialNumber();
   // The five-character fill of the serial number box.
   void txtSN_LostFocus();
   // Runs the action of button index (a click while an action runs is ignored).
