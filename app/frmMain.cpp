@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include <cmath>
 
 #include "AppTitle.h"
+#include "CharCollect.h"
 #include "CharacterizePage.h"
 #include "CustomerPage.h"
 #include "ErrHdlr.h"
@@ -71,7 +73,6 @@ void frmMain::guarded(const char* name, Handler&& handler) {
   try {
     handler();
   } catch (const AppError& e) {
-    ClearCurrentError();
     MsgBox(QStringLiteral("Err ") + QString::number(e.number()) + QStringLiteral(", ") + e.description() +
                QStringLiteral(", ") + QString::fromLatin1(name) + QStringLiteral("()"),
            MsgIcon::Critical, MsgButtons::Ok);
@@ -91,6 +92,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   customerPage = new CustomerPage(tmrUserListRefresh);
   fileTransferPage = new FileTransferPage;
   characterizePage = new CharacterizePage;
+  connect(characterizePage, &CharacterizePage::executionTimed, this, &frmMain::UpdateExeTimePanel);
   testCmdsPage = new TestCmdsPage;
   SSTab->addTab(customerPage, QStringLiteral("Customer"));
   SSTab->addTab(fileTransferPage, QStringLiteral("File Transfer"));
@@ -139,6 +141,7 @@ void frmMain::buildTimers() {
   connect(tmrUserListRefresh, &QTimer::timeout, this,
           [this] { guarded("tmrUserListRefresh_Timer", [this] { tmrUserListRefresh_Timer(); }); });
   connect(tmrCmdDelay, &QTimer::timeout, this, [this] { tmrCmdDelay_Timer(); });
+  SetPacingTimer(tmrCmdDelay);
 }
 
 void frmMain::buildMenus() {
@@ -233,7 +236,7 @@ void frmMain::Form_Load() {
   FillIndexLists();
   Connect();
   show();
-  characterizePage->txtSN->clear();
+  characterizePage->clearSerialNumber();
   ReportTimerResolution();
   tmrCkConnect->start();
   tmrPingDevice->start();
@@ -263,16 +266,8 @@ void frmMain::setDesignHeight(int twips) {
 }
 
 void frmMain::FillIndexLists() {
-  for (QComboBox* list : {fileTransferPage->cboProdIdx, testCmdsPage->cboTCProdIdx}) {
-    list->clear();
-    for (int i = 0; i <= 19; ++i) list->addItem(QString::number(i));
-    list->setCurrentIndex(0);
-  }
-  for (QComboBox* list : {fileTransferPage->cboLangIdx, testCmdsPage->cboTCLangIdx}) {
-    list->clear();
-    for (int i = 0; i <= 11; ++i) list->addItem(QString::number(i));
-    list->setCurrentIndex(0);
-  }
+  fileTransferPage->FillIndexLists();
+  testCmdsPage->FillIndexLists();
   testCmdsPage->FillTestCmdList();
   testCmdsPage->FillCellChannelList();
   testCmdsPage->FillMenuTextList();
@@ -341,35 +336,20 @@ void frmMain::tmrPingDevice_Timer() {
 
 void frmMain::tmrUserListRefresh_Timer() { customerPage->tmrUserListRefresh_Timer(); }
 
-void frmMain::tmrCmdDelay_Timer() { CmdDelayWait = false; }
+void frmMain::tmrCmdDelay_Timer() { CmdDelayTick(); }
 
 // ---- Enabling and page rules ----
 
 void frmMain::EnableButtons(bool enable) {
-  for (QPushButton* button : characterizePage->cbCharButton) button->setEnabled(enable);
-  for (QPushButton* button : fileTransferPage->cbFTButton) button->setEnabled(enable);
+  characterizePage->setDeviceControlsEnabled(enable);
+  fileTransferPage->setDeviceControlsEnabled(enable);
   mnuFileOpen->setEnabled(enable);
   if (!enable) {
     mnuFileSave->setEnabled(false);
     mnuFileSaveAs->setEnabled(false);
   }
-  for (QWidget* control : {static_cast<QWidget*>(fileTransferPage->cboProdIdx),
-                           static_cast<QWidget*>(fileTransferPage->cboLangIdx),
-                           static_cast<QWidget*>(fileTransferPage->lblProdIdx),
-                           static_cast<QWidget*>(fileTransferPage->lblLangIdx),
-                           static_cast<QWidget*>(testCmdsPage->cbTestCmdExecute),
-                           static_cast<QWidget*>(testCmdsPage->cbTCPwrDwn),
-                           static_cast<QWidget*>(testCmdsPage->cboTestCmd)})
-    control->setEnabled(enable);
-  // The selectors are enabled by the list refresh once it has filled them.
-  for (QWidget* control : {static_cast<QWidget*>(customerPage->cboUserLangList),
-                           static_cast<QWidget*>(customerPage->cbUserLang[0]),
-                           static_cast<QWidget*>(customerPage->cbUserLang[1]),
-                           static_cast<QWidget*>(customerPage->cboUserProdList),
-                           static_cast<QWidget*>(customerPage->cbUserProd[0]),
-                           static_cast<QWidget*>(customerPage->cbUserProd[1])})
-    control->setEnabled(false);
-  customerPage->cbUserSendFile->setEnabled(enable && customerPage->filePanelShown());
+  testCmdsPage->setDeviceControlsEnabled(enable);
+  customerPage->setDeviceControlsEnabled(enable);
   MessageToDebug(QStringLiteral("EnableButtons"));
 }
 
@@ -387,6 +367,9 @@ void frmMain::SSTab_Click() {
     if (customerPage->UserListQuery() == 2) customerPage->UserListUpdate(2);
   } else if (page == PageCharacterize) {
     characterizePage->CharPathCheck();
+    // The plots need room: the window grows for them, as far as the screen allows.
+    if (QScreen* shown = screen())
+      resize(size().expandedTo(CharacterizePage::PlotsReadableSize()).boundedTo(shown->availableGeometry().size()));
   }
   MessageToDebug(QStringLiteral("SSTab_Click"));
 }
@@ -394,7 +377,7 @@ void frmMain::SSTab_Click() {
 void frmMain::SetBusyPointer(bool busy) { Prompts().setBusyPointer(busy); }
 
 bool frmMain::ConfirmAbandonChanges() {
-  if (!NeedsSaved) return true;
+  if (!customerPage->NeedsSaved()) return true;
   return MsgBox(QStringLiteral("Abandon Changes?"), MsgIcon::Exclamation, MsgButtons::YesNo, 1) != MsgAnswer::No;
 }
 
@@ -409,7 +392,7 @@ void frmMain::mnuFileSave_Click() {
   SaveText = DataFileSource(page);
   if (SaveText.isEmpty()) return;
   if (SaveTextFile(SaveFileName, SaveText, page != PageCustomer)) {
-    NeedsSaved = false;
+    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
   } else {
     mnuFileSaveAs_Click();
   }
@@ -435,9 +418,15 @@ void frmMain::mnuFileSaveAs_Click() {
   bool saved = false;
   step([&] { saved = SaveTextFile(SaveFileName, SaveText, page != PageCustomer); });
   if (saved) {
-    NeedsSaved = false;
+    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
   } else {
     MsgBox(QStringLiteral("File Not Saved"), MsgIcon::Exclamation, MsgButtons::Ok);
+  }
+  // The Characterize page's plot goes beside its text.
+  if (saved && page == PageCharacterize) {
+    const QString picture = ChangeExtension(SaveFileName, QStringLiteral(".png"));
+    if (!characterizePage->saveChartImage(picture))
+      MsgBox(QStringLiteral("Plot Not Saved: ") + picture, MsgIcon::Exclamation, MsgButtons::Ok);
   }
 }
 
@@ -455,6 +444,9 @@ void frmMain::mnuFileOpen_Click() {
     QString text;
     step([&] { OpenFile(name, text); });
     FileViewShow(text, 1);
+  } else if (page == PageCharacterize) {
+    QString text;
+    if (step([&] { OpenFile(name, text); })) characterizePage->showOpenedText(name, text);
   } else if (page == PageCustomer) {
     QString text;
     bool read = false;
@@ -505,6 +497,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  CancelCollection();  // a collection still running ends without a file
   tmrCkConnect->stop();
   tmrPingDevice->stop();
   tmrUserListRefresh->stop();

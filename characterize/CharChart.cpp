@@ -9,7 +9,7 @@
 CharChart::CharChart(const QString& name, const QString& title, QWidget* parent) : QChartView(parent) {
   setObjectName(name);
   setRenderHint(QPainter::Antialiasing);
-  setMinimumSize(360, 260);
+  setMinimumSize(160, 120);  // the window keeps its design size; the plots grow with it
   plot_.title = title;
   showPlot(plot_);
 }

@@ -76,7 +76,6 @@ bool Reading(const QString& reply, double& value) {
     value = NumberFromText(reply);
     return true;
   } catch (const AppError&) {
-    ClearCurrentError();
     return false;
   }
 }

@@ -36,7 +36,6 @@ double Number(const QString& text) {
   try {
     return NumberFromText(text);
   } catch (const AppError&) {
-    ClearCurrentError();
     return std::nan("");
   }
 }

@@ -88,7 +88,6 @@ bool ParseGrainTemperature(const QString& text, float& celsius) {
   try {
     value = NumberFromText(TrimBlanks(text));
   } catch (const AppError&) {
-    ClearCurrentError();
     return false;
   }
   if (!(value >= kMinGrainC && value <= kMaxGrainC)) return false;

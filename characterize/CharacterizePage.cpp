@@ -181,12 +181,6 @@ void CharacterizePage::cbCharButton_Click(int index) {
   applyEnabled();
 }
 
-QString CharacterizePage::pageText() const {
-  QString text;
-  for (const QString& line : DataList().lines()) text += line + QStringLiteral("\r\n");
-  return text;
-}
-
 void CharacterizePage::showOpenedText(const QString& path, const QString& text) {
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -36,9 +36,9 @@ class CharacterizePage : public QWidget {
   // The meter is open (the main window's connection rules).
   void setDeviceControlsEnabled(bool enable);
   bool actionRunning() const { return running_; }
+  // The size at which the plots are easy to read beside the data window.
+  static QSize PlotsReadableSize() { return {1180, 860}; }
 
-  // The page's text for Save: the lines of the data window.
-  QString pageText() const;
   // Shows an opened file in the data window, and in the plots when its name
   // is that of a characterization data file.
   void showOpenedText(const QString& path, const QString& text);

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "ErrHdlr.h"
-#include "VbMath.h"
+#include "CheckedMath.h"
 
-using vbmath::Checked;
-using vbmath::Div;
-using vbmath::Sqr;
+using checked::Checked;
+using checked::Div;
+using checked::Sqr;
 
 const std::array<ElPoint, 8> ElReference = {{
     {-1.0169552352E-05, -0.00010001846484},
@@ -106,6 +106,7 @@ double ElError2M(const Elec2MData& a, int run, int combination, double vo, ElPoi
 }
 
 const ElSolutionTable& ElSolutions() { return g_table; }
+void ResetElectricalCal() { g_table = ElSolutionTable{}; }
 
 ElSolutionRow ElSolve2M(const Elec2MData& a, int run, int combination) {
   auto e = [&](double vo) { return ElError2M(a, run, combination, vo); };

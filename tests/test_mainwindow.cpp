@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -57,13 +59,21 @@ bool AllEnabled(const QList<QWidget*>& widgets, bool enabled) {
   return true;
 }
 
+// A control of the window found by its design name, as a screen reader or a
+// script finds it; a missing control ends the test.
+template <class T = QWidget>
+T* Find(QWidget& w, const QString& name) {
+  T* control = w.findChild<T*>(name);
+  if (!control) qFatal("no control %s", qPrintable(name));
+  return control;
+}
+
 QList<QWidget*> DeviceButtons(frmMain& w) {
   QList<QWidget*> list;
-  for (QPushButton* b : w.fileTransferPage->cbFTButton) list << b;
-  for (QPushButton* b : w.characterizePage->cbCharButton) list << b;
-  list << w.fileTransferPage->cboProdIdx << w.fileTransferPage->cboLangIdx << w.fileTransferPage->lblProdIdx
-       << w.fileTransferPage->lblLangIdx << w.testCmdsPage->cbTestCmdExecute << w.testCmdsPage->cbTCPwrDwn
-       << w.testCmdsPage->cboTestCmd;
+  for (int i = 0; i < 8; ++i) list << Find(w, ArrayName("cbFTButton", i)) << Find(w, ArrayName("cbCharButton", i));
+  for (const char* name :
+       {"cboProdIdx", "cboLangIdx", "lblProdIdx", "lblLangIdx", "cbTestCmdExecute", "cbTCPwrDwn", "cboTestCmd"})
+    list << Find(w, name);
   return list;
 }
 
@@ -92,7 +102,7 @@ class TestMainWindow : public QObject {
   void abandonChangesNoKeepsWindowOpen();
   void debugListLimitInWindow();
   void saveAsChangesExtensionToTxt();
-  void saveOnCharacterizePageIsRefused();
+  void characterizePageSavesTextAndPlotAndOpensDataFiles();
   void openKeyFileOnCustomerPage();
   void diagnosticsWindowsShowEveryExchange();
 };
@@ -113,12 +123,12 @@ void TestMainWindow::startUpWithMeter() {
   for (int page = 1; page <= 3; ++page) QVERIFY(!w.SSTab->isTabEnabled(page));
   QVERIFY(!w.mnuToolsShow->menuAction()->isVisible());
   QVERIFY(!w.mnuToolsSep->isVisible());
-  QVERIFY(!w.customerPage->cbUserLang[0]->isVisibleTo(&w));
+  QVERIFY(!Find<QPushButton>(w, ArrayName("cbUserLang", 0))->isVisibleTo(&w));
   // Index lists and the catalogue are filled.
-  QCOMPARE(w.fileTransferPage->cboProdIdx->count(), 20);
-  QCOMPARE(w.testCmdsPage->cboTCLangIdx->count(), 12);
-  QCOMPARE(w.testCmdsPage->cboTestCmd->count(), 38);
-  QCOMPARE(w.testCmdsPage->cboTestCmd->currentText(), QStringLiteral("Select Command"));
+  QCOMPARE(Find<QComboBox>(w, "cboProdIdx")->count(), 20);
+  QCOMPARE(Find<QComboBox>(w, "cboTCLangIdx")->count(), 12);
+  QCOMPARE(Find<QComboBox>(w, "cboTestCmd")->count(), 38);
+  QCOMPARE(Find<QComboBox>(w, "cboTestCmd")->currentText(), QStringLiteral("Select Command"));
   // The timer resolution closes the start-up trace.
   const QStringList debug = DebugList().lines();
   QCOMPARE(debug.mid(debug.size() - 2),
@@ -129,10 +139,10 @@ void TestMainWindow::startUpWithMeter() {
   QVERIFY(w.tmrUserListRefresh->isActive());
   w.tmrUserListRefresh_Timer();
   QVERIFY(!w.tmrUserListRefresh->isActive());
-  QCOMPARE(w.customerPage->cboUserLangList->count(), 12);
-  QCOMPARE(w.customerPage->cboUserProdList->count(), 20);
-  QCOMPARE(w.customerPage->cboUserJmpMax->count(), 21);
-  QVERIFY(w.customerPage->cboUserLangList->isEnabled());
+  QCOMPARE(Find<QComboBox>(w, "cboUserLangList")->count(), 12);
+  QCOMPARE(Find<QComboBox>(w, "cboUserProdList")->count(), 20);
+  QCOMPARE(Find<QComboBox>(w, "cboUserJmpMax")->count(), 21);
+  QVERIFY(Find<QComboBox>(w, "cboUserLangList")->isEnabled());
   QVERIFY(f.program.errorLog().isEmpty());
 }
 
@@ -195,7 +205,7 @@ void TestMainWindow::pageRulesAndEnabling() {
     bool open, save;
   };
   // Customer without a file shown, File Transfer, Characterize, Test Cmds.
-  for (const Rule& rule : {Rule{1, true, true}, Rule{3, false, true}, Rule{2, false, false}, Rule{0, true, false}}) {
+  for (const Rule& rule : {Rule{1, true, true}, Rule{3, false, true}, Rule{2, true, true}, Rule{0, true, false}}) {
     DebugList().clear();
     w.SSTab->setCurrentIndex(rule.page);
     QCOMPARE(w.ActiveTab(), rule.page);
@@ -212,8 +222,8 @@ void TestMainWindow::pageRulesAndEnabling() {
   w.SSTab->setCurrentIndex(1);
   w.EnableButtons(true);
   QVERIFY(w.mnuFileSave->isEnabled());
-  QVERIFY(!w.customerPage->cboUserLangList->isEnabled());
-  QVERIFY(!w.customerPage->cbUserSendFile->isEnabled());
+  QVERIFY(!Find<QComboBox>(w, "cboUserLangList")->isEnabled());
+  QVERIFY(!Find<QPushButton>(w, "cbUserSendFile")->isEnabled());
   w.EnableButtons(false);
   QVERIFY(!w.mnuFileSave->isEnabled() && !w.mnuFileSaveAs->isEnabled() && !w.mnuFileOpen->isEnabled());
   QVERIFY(AllEnabled(DeviceButtons(w), false));
@@ -280,9 +290,9 @@ void TestMainWindow::settingsSelectCharacterizePage() {
   QCOMPARE(w.ActiveTab(), 2);
   QVERIFY(!w.SSTab->isTabEnabled(2));
   QCOMPARE(w.charPath(), f.program.path());
-  QCOMPARE(w.characterizePage->txtCharPath->text(), f.program.path());
+  QCOMPARE(Find<QLineEdit>(w, "txtCharPath")->text(), f.program.path());
   QCOMPARE(w.dataPath(), QString());
-  QVERIFY(!w.mnuFileOpen->isEnabled());
+  QVERIFY(w.mnuFileOpen->isEnabled());
 }
 
 void TestMainWindow::settingsFirstRun() {
@@ -325,17 +335,19 @@ void TestMainWindow::abandonChangesNoKeepsWindowOpen() {
   frmMain w;
   w.Form_Load();
   const QByteArray before = f.settings();
-  NeedsSaved = true;
+  w.customerPage->SetNeedsSaved(true);
   f.prompter.expectMessage("Abandon Changes?", MsgAnswer::No);
   QVERIFY(!w.close());
   QVERIFY(w.isVisible());
   QCOMPARE(f.prompter.asked().last().defaultButton, 1);  // No preselected
   QCOMPARE(f.settings(), before);
   QVERIFY(DeviceConnected);
+  // "Yes" shuts down: the settings file is written afresh and the meter closed.
+  f.writeSettings("TabSelect=0\r\n");
   f.prompter.expectMessage("Abandon Changes?", MsgAnswer::Yes);
   QVERIFY(w.close());
-  QVERIFY(f.settings() != before || !DeviceConnected);
-  NeedsSaved = false;
+  QVERIFY(f.settings().startsWith("PosMainTop="));
+  QVERIFY(!DeviceConnected);
 }
 
 void TestMainWindow::debugListLimitInWindow() {
@@ -386,15 +398,30 @@ void TestMainWindow::saveAsChangesExtensionToTxt() {
   TestResponseShow(QString(), 1);
 }
 
-void TestMainWindow::saveOnCharacterizePageIsRefused() {
+void TestMainWindow::characterizePageSavesTextAndPlotAndOpensDataFiles() {
   Fixture f;
   frmMain w;
   w.Form_Load();
   w.SSTab->setCurrentIndex(2);
-  f.prompter.expectMessage("Operation Not Permitted on Selected Tab", MsgAnswer::Ok);
-  w.mnuFileSave_Click();
+  QTemporaryDir dir;
+  WriteAll(dir.filePath("Lcell_SN00012.txt"), "0, LoadCellOut, LoadCellIn\r\n1, 7800, 52000\r\n\r\n");
+  DataList().clear();
+  f.prompter.expectOpenFile(dir.filePath("Lcell_SN00012.txt"));
+  w.mnuFileOpen_Click();
+  QCOMPARE(DataList().lines(), (QStringList{"0, LoadCellOut, LoadCellIn", "1, 7800, 52000", ""}));
+  QCOMPARE(Find(w, "chtCharPlot_1")->accessibleDescription(),
+           "Load-cell output (counts) against Sample; series: 0 g");
+
+  f.prompter.expectSaveFile(dir.filePath("page.csv"));
+  w.mnuFileSaveAs_Click();
   QVERIFY(f.prompter.allUsed());
-  QCOMPARE(f.prompter.asked().last().icon, MsgIcon::Exclamation);
+  const QString text = "0, LoadCellOut, LoadCellIn\r\n1, 7800, 52000\r\n\r\n";
+  QCOMPARE(ReadAll(dir.filePath("page.txt")),
+           QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+  // The plot in view beside it, as a picture.
+  QImage plot(dir.filePath("page.png"), "PNG");
+  QVERIFY(!plot.isNull());
+  QCOMPARE(plot.size(), Find(w, "chtCharPlot_1")->size());
 }
 
 void TestMainWindow::openKeyFileOnCustomerPage() {
@@ -416,7 +443,7 @@ void TestMainWindow::openKeyFileOnCustomerPage() {
   f.prompter.expectOpenFile(dir.filePath("key.txt"));
   w.mnuFileOpen->trigger();
   QCOMPARE(FileViewWindow().text(), QStringLiteral("K\r\nAMSN=1-2-00012\r\n"));
-  QCOMPARE(w.fileTransferPage->utxtFileView->toPlainText(), QStringLiteral("K\nAMSN=1-2-00012\n"));
+  QCOMPARE(Find<QPlainTextEdit>(w, "utxtFileView")->toPlainText(), QStringLiteral("K\nAMSN=1-2-00012\n"));
   QCOMPARE(w.sbPanel[1]->text(), QStringLiteral("ANSI"));
   FileViewShow(QString(), 1);
 }

@@ -3,14 +3,13 @@
 #include <QDateTime>
 
 #include "AppTitle.h"
-#include "FileComIO.h"
+#include "LogFile.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
 bool ShowErrorMessages = false;
 
 namespace {
-CurrentErrorState g_current;
 ErrorObserver g_observer = nullptr;
 
 const char* const kAppErrorTexts[] = {
@@ -94,8 +93,16 @@ QString RunTimeErrorText(qint32 number) {
   }
 }
 
+qint32 FileErrorNumber(QFileDevice::FileError error) {
+  switch (error) {
+    case QFileDevice::PermissionsError: return ErrPermissionDenied;
+    case QFileDevice::ResourceError: return ErrDiskFull;
+    case QFileDevice::WriteError: return ErrDeviceIo;
+    default: return ErrPathFileAccess;
+  }
+}
+
 void RaiseError(qint32 number, const QString& description) {
-  SetCurrentError(number, description);
   throw AppError(number, description);
 }
 
@@ -103,16 +110,12 @@ void RaiseAppError(qint32 code) { RaiseError(AppErrorNumber, AppErrorText(code))
 
 void RaiseRunTimeError(qint32 number) { RaiseError(number, RunTimeErrorText(number)); }
 
-const CurrentErrorState& CurrentError() { return g_current; }
-
-void SetCurrentError(qint32 number, const QString& description) {
-  g_current.number = number;
-  g_current.description = description;
-}
-
-void ClearCurrentError() { g_current = CurrentErrorState{}; }
-
 void SetErrorObserver(ErrorObserver observer) { g_observer = observer; }
+
+void ResetErrorHandling() {
+  ShowErrorMessages = false;
+  g_observer = nullptr;
+}
 
 QString ErrorLogTimeStamp(const QDateTime& when) {
   const QDate d = when.date();
@@ -126,15 +129,16 @@ QString ErrorLogTimeStamp(const QDateTime& when) {
       .arg(t.second(), 2, 10, QLatin1Char('0'));
 }
 
-void LogError(const QString& where) {
-  const QString report = QStringLiteral("Err ") + QString::number(g_current.number) + QStringLiteral(", ") +
-                         g_current.description + QStringLiteral(", ") + where;
-  ClearCurrentError();
+void LogError(const AppError& error, const QString& where) {
+  const QString report = QStringLiteral("Err ") + QString::number(error.number()) + QStringLiteral(", ") +
+                         error.description() + QStringLiteral(", ") + where;
 
   if (ShowErrorMessages) MsgBox(report, MsgIcon::Critical, MsgButtons::Ok);
 
-  AppendToFile(ProgramFilePath(QStringLiteral("Errors.Txt")),
-               LogBytes(ErrorLogTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(", ") + report) + "\r\n");
+  const QFileDevice::FileError written =
+      AppendToLog(ProgramFilePath(QStringLiteral("Errors.Txt")),
+                  LogBytes(ErrorLogTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(", ") + report) + "\r\n");
+  if (written != QFileDevice::NoError) RaiseRunTimeError(FileErrorNumber(written));
 
   if (g_observer) g_observer(report);
 }

@@ -14,7 +14,7 @@ QString EncodingName(const QByteArray& bytes);
 bool OpenFile(const QString& path, QString& text);
 
 // Writes text as UTF-16 LE with a byte-order mark, asking before replacing or
-// appending to an existing file. Returns true when written; clears NeedsSaved.
+// appending to an existing file. Returns true when written.
 bool SaveTextFile(const QString& path, const QString& text, bool appendAllowed);
 
 // Writes a data file. Mode 0 replaces as single-byte text (with CR LF after
@@ -49,9 +49,6 @@ qint16 SplitFields(const QString& text, const QString& delimiter, QStringList& l
 // and moves position past the end. Read while MoreLines(text, position).
 QString NextLine(const QString& text, int& position);
 inline bool MoreLines(const QString& text, int position) { return position <= text.size(); }
-
-// The run-time error number for a failed file operation.
-qint32 FileErrorNumber(const class QFileDevice& file);
 
 // Removes blanks (spaces only) at both ends, as the system's trim does.
 QString TrimBlanks(const QString& text);
