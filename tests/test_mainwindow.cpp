@@ -1,5 +1,6 @@
 // The main window driven offscreen: start-up, connection and keep-alive, the
 // page and enabling rules, the message windows, settings, Save As and Open.
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -53,9 +54,10 @@ struct Fixture {
 
 constexpr quint8 kPing = 0x01;
 
+// The controls' own state, whether or not their page is enabled.
 bool AllEnabled(const QList<QWidget*>& widgets, bool enabled) {
   for (QWidget* w : widgets)
-    if (w->isEnabled() != enabled) return false;
+    if (w->testAttribute(Qt::WA_ForceDisabled) == enabled) return false;
   return true;
 }
 
@@ -87,7 +89,11 @@ QStringList Items(const QListWidget* list) {
 class TestMainWindow : public QObject {
   Q_OBJECT
  private slots:
-  void init() { DebugList().clear(); }
+  void init() {
+    ResetErrorHandling();
+    ResetSinks();
+    ResetMeterIdentity();
+  }
 
   void startUpWithMeter();
   void startUpWithoutMeterRetryThenCancel();
@@ -117,10 +123,19 @@ void TestMainWindow::startUpWithMeter() {
   QVERIFY(DeviceConnected);
   w.UpdateConnectionStatus();
   QCOMPARE(w.sbPanel[0]->text(), QStringLiteral("Connected"));
+  // A screen reader reads the panel's text beside its name.
+  QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(w.sbPanel[0]);
+  QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Connection"));
+  QCOMPARE(panel->text(QAccessible::Description), QStringLiteral("Connected"));
   QVERIFY(AllEnabled(DeviceButtons(w), true));
-  // Only the Customer page can be chosen; the Show submenu is hidden.
+  // Only the Customer page can be chosen, by a click or through the
+  // accessibility interface; the Show submenu is hidden.
   QVERIFY(w.SSTab->isTabEnabled(0));
-  for (int page = 1; page <= 3; ++page) QVERIFY(!w.SSTab->isTabEnabled(page));
+  QVERIFY(w.SSTab->widget(0)->isEnabled());
+  for (int page = 1; page <= 3; ++page) {
+    QVERIFY(!w.SSTab->isTabEnabled(page));
+    QVERIFY(!w.SSTab->widget(page)->isEnabled());
+  }
   QVERIFY(!w.mnuToolsShow->menuAction()->isVisible());
   QVERIFY(!w.mnuToolsSep->isVisible());
   QVERIFY(!Find<QPushButton>(w, ArrayName("cbUserLang", 0))->isVisibleTo(&w));
@@ -289,6 +304,7 @@ void TestMainWindow::settingsSelectCharacterizePage() {
   QVERIFY(f.prompter.allUsed());
   QCOMPARE(w.ActiveTab(), 2);
   QVERIFY(!w.SSTab->isTabEnabled(2));
+  QVERIFY(w.SSTab->widget(2)->isEnabled());  // the page the settings chose stays usable
   QCOMPARE(w.charPath(), f.program.path());
   QCOMPARE(Find<QLineEdit>(w, "txtCharPath")->text(), f.program.path());
   QCOMPARE(w.dataPath(), QString());
