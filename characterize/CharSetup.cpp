@@ -48,6 +48,7 @@ bool EightBit(const QString& text) {
 }  // namespace
 
 CharSetupData& CharSetup() { return g_setup; }
+void ResetCharSetup() { g_setup = CharSetupData{}; }
 
 QString MassText(float grams) {
   char buffer[32];

@@ -21,6 +21,8 @@ struct CharSetupData {
 
 // The setup of the last successful read.
 CharSetupData& CharSetup();
+// Back to no setup (masses 0, no position lines).
+void ResetCharSetup();
 
 inline QString CharSetupFileName() { return QStringLiteral("Charize.txt"); }
 

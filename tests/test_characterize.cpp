@@ -48,10 +48,15 @@ struct Fixture {
   Fixture() {
     for (const char* name : {"Charize.txt", "NormConst.txt", "NormLims.txt"})
       WriteAll(program.file(name), ReadAll(Shipped(name)));
+    ResetErrorHandling();
+    ResetSinks();
+    ResetMeterIdentity();
     ResetCharCollect();
+    ResetCharSetup();
+    ResetNormalization();
+    ResetNormLimits();
     SetPacingInterval(1);
-    DataList().clear();
-    ShowErrorMessages = true;
+    ShowErrorMessages = true;  // logged errors are shown, as in the window
     FindDevice();
   }
   ~Fixture() {

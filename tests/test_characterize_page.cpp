@@ -12,9 +12,12 @@
 #include "CharChart.h"
 #include "CharCollect.h"
 #include "CharCreateNorm.h"
+#include "CharSetup.h"
 #include "CharacterizePage.h"
 #include "ErrHdlr.h"
 #include "SimBackend.h"
+#include "Normalize.h"
+#include "USBcmds.h"
 #include "Sinks.h"
 #include "TestSupport.h"
 #include "ZelHID.h"
@@ -41,10 +44,15 @@ struct Fixture {
   Fixture() {
     for (const char* name : {"Charize.txt", "NormConst.txt", "NormLims.txt"})
       WriteAll(program.file(name), ReadAll(Shipped(name)));
+    ResetErrorHandling();
+    ResetSinks();
+    ResetMeterIdentity();
     ResetCharCollect();
+    ResetCharSetup();
+    ResetNormalization();
+    ResetNormLimits();
     SetPacingInterval(1);
-    DataList().clear();
-    ShowErrorMessages = true;
+    ShowErrorMessages = true;  // logged errors are shown, as in the window
     FindDevice();
     page.setCharPath(data.path());
     serialBox()->setText("12");
