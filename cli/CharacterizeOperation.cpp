@@ -121,7 +121,9 @@ int RunCharacterizeCommand(const QStringList& args, FILE* out, FILE* err) {
     EchoFileLine(out, line);
   });
   QString serial;
-  bool done = TakeSerialNumber(serialText, serial);
+  // The setup is checked before anything is collected; each collection that
+  // needs it reads it again.
+  bool done = TakeSerialNumber(serialText, serial) && ReadCharSetup(setup);
   if (done) {
     FindDevice();
     // Each step only after the one before it succeeded: a file left out
