@@ -9,7 +9,6 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -378,9 +377,6 @@ void frmMain::SSTab_Click() {
     if (customerPage->UserListQuery() == 2) customerPage->UserListUpdate(2);
   } else if (page == PageCharacterize) {
     characterizePage->CharPathCheck();
-    // The plots need room: the window grows for them, as far as the screen allows.
-    if (QScreen* shown = screen())
-      resize(size().expandedTo(CharacterizePage::PlotsReadableSize()).boundedTo(shown->availableGeometry().size()));
   }
   MessageToDebug(QStringLiteral("SSTab_Click"));
 }

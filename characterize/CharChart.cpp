@@ -9,7 +9,7 @@
 CharChart::CharChart(const QString& name, const QString& title, QWidget* parent) : QChartView(parent) {
   setObjectName(name);
   setRenderHint(QPainter::Antialiasing);
-  setMinimumSize(160, 120);  // the window keeps its design size; the plots grow with it
+  setMinimumSize(480, 360);
   plot_.title = title;
   showPlot(plot_);
 }
@@ -48,6 +48,7 @@ void CharChart::showPlot(const CharPlot& plot) {
   if (!names.isEmpty()) {
     const double pad = std::max((yMax - yMin) * 0.05, std::max(std::abs(yMax) * 1e-3, 0.5));
     x->setRange(xMin, xMax > xMin ? xMax : xMin + 1);
+    x->applyNiceNumbers();
     y->setRange(yMin - pad, yMax + pad);
     y->applyNiceNumbers();
   }

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -74,16 +74,19 @@ CharacterizePage::CharacterizePage(QWidget* parent) : QWidget(parent) {
   data->addWidget(lstData);
   connect(fraData, &ClickFrame::clicked, this, [] { DataList().clear(); });
 
-  auto* fraPlots = new QGroupBox(QStringLiteral("Plots"), this);
-  fraPlots->setObjectName(QStringLiteral("fraPlots"));
-  tabCharPlots = new QTabWidget(fraPlots);
+  // The plots need more room than the page's design size: they have a window
+  // of their own beside the main window, shown while the page is.
+  frmCharPlots = new QWidget(this, Qt::Window);
+  frmCharPlots->setObjectName(QStringLiteral("frmCharPlots"));
+  frmCharPlots->setWindowTitle(QStringLiteral("Characterization Plots"));
+  tabCharPlots = new QTabWidget(frmCharPlots);
   tabCharPlots->setObjectName(QStringLiteral("tabCharPlots"));
   tabCharPlots->setAccessibleName(QStringLiteral("Plots"));
   for (int k = 0; k < CharKindCount; ++k) {
     chtCharPlot[k] = new CharChart(ArrayName(QStringLiteral("chtCharPlot"), k), QLatin1String(kPlotTitles[k]));
     tabCharPlots->addTab(chtCharPlot[k], QLatin1String(kPlotTitles[k]));
   }
-  auto* plots = new QVBoxLayout(fraPlots);
+  auto* plots = new QVBoxLayout(frmCharPlots);
   plots->addWidget(tabCharPlots);
 
   auto* serial = new QHBoxLayout;
@@ -98,17 +101,11 @@ CharacterizePage::CharacterizePage(QWidget* parent) : QWidget(parent) {
   buttons->addWidget(cbCharButton[4], 1, 1);
   buttons->addWidget(cbCharButton[6], 2, 0);
   buttons->addWidget(cbCharButton[7], 2, 1);
-  auto* lower = new QSplitter(Qt::Horizontal, this);
-  lower->setObjectName(QStringLiteral("splCharData"));
-  lower->addWidget(fraData);
-  lower->addWidget(fraPlots);
-  lower->setStretchFactor(0, 2);
-  lower->setStretchFactor(1, 3);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(serial);
   layout->addWidget(fraCharPath);
   layout->addLayout(buttons);
-  layout->addWidget(lower, 1);
+  layout->addWidget(fraData, 1);
 }
 
 void CharacterizePage::setCharPath(const QString& path) {
@@ -139,7 +136,8 @@ void CharacterizePage::clearSerialNumber() { txtSN->clear(); }
 
 void CharacterizePage::txtSN_LostFocus() {
   txtSN->setText(PadSerialNumber(txtSN->text()));
-  showFolderPlots();
+  // Another meter's files; the same serial keeps the readings just collected.
+  if (txtSN->text() != plottedSerial_) showFolderPlots();
 }
 
 void CharacterizePage::setDeviceControlsEnabled(bool enable) {
@@ -203,10 +201,30 @@ void CharacterizePage::showPlot(int kind, const QString& text) {
 void CharacterizePage::showFolderPlots() {
   if (!SerialNumberUsable(txtSN->text())) return;
   const QString serial = PadSerialNumber(txtSN->text());
+  plottedSerial_ = serial;
   for (int k = 0; k < CharKindCount; ++k) {
     const QString path = CharFilePath(charPath_, CharKindWord(CharKind(k)), serial);
     chtCharPlot[k]->showPlot(CharPlotOf(CharKind(k), ReadDataFile(path)));
   }
+}
+
+void CharacterizePage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Beside the main window, as high as it, within the screen.
+  const QRect main = window()->frameGeometry();
+  QRect place(main.topRight() + QPoint(4, 0), QSize(820, qMax(main.height(), 600)));
+  if (const QScreen* shown = window()->screen()) {
+    const QRect room = shown->availableGeometry();
+    place.setSize(place.size().boundedTo(room.size()));
+    if (place.right() > room.right()) place.moveRight(room.right());
+  }
+  frmCharPlots->setGeometry(place);
+  frmCharPlots->show();
+}
+
+void CharacterizePage::hideEvent(QHideEvent* event) {
+  frmCharPlots->hide();
+  QWidget::hideEvent(event);
 }
 
 bool CharacterizePage::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // The Characterize page: serial number, characterization folder, the eight
 // characterization buttons, the data window and the plots of the collected
-// data. One action runs at a time; while it runs the page's buttons and the
+// data (in a window of their own beside the main window, shown while the page
+// is). One action runs at a time; while it runs the page's buttons and the
 // folder box are disabled.
 #include <QWidget>
 
@@ -36,8 +37,6 @@ class CharacterizePage : public QWidget {
   // The meter is open (the main window's connection rules).
   void setDeviceControlsEnabled(bool enable);
   bool actionRunning() const { return running_; }
-  // The size at which the plots are easy to read beside the data window.
-  static QSize PlotsReadableSize() { return {1180, 860}; }
 
   // Shows an opened file in the data window, and in the plots when its name
   // is that of a characterization data file.
@@ -51,6 +50,8 @@ class CharacterizePage : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void applyEnabled();
@@ -60,9 +61,11 @@ class CharacterizePage : public QWidget {
   QPushButton* cbCharButton[ButtonCount] = {};
   QLineEdit* txtSN = nullptr;
   QLineEdit* txtCharPath = nullptr;
+  QWidget* frmCharPlots = nullptr;
   QTabWidget* tabCharPlots = nullptr;
   CharChart* chtCharPlot[4] = {};
   QString charPath_;
+  QString plottedSerial_;  // the serial whose files the plots show
   bool deviceEnabled_ = true;
   bool running_ = false;
 };
