@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <cmath>
 
 #include "CharSetup.h"
 #include "ErrHdlr.h"
@@ -68,16 +69,6 @@ bool EchoesChannel(const QString& reply, int channel) {
     return false;
   const QString echoed = fields[0].mid(8);
   return IsInteger(echoed) && echoed.toInt() == channel && IsInteger(fields[1]);
-}
-
-// A temperature reply as a number; false when it is not one.
-bool Reading(const QString& reply, double& value) {
-  try {
-    value = NumberFromText(reply);
-    return true;
-  } catch (const AppError&) {
-    return false;
-  }
 }
 
 // Waits for the next tick of the pacing timer while window events run.
@@ -203,8 +194,8 @@ Collected CollectTempData(float grainTemperature) {
     for (int kind = 0; kind < 2 && !stopped; ++kind) {
       for (int n = 0; n < kTempReadings && !stopped; ++n) {
         const QString reply = GetAnalogValue(kinds[kind].channel);
-        double value = 0;
-        const bool number = Reading(reply, value);
+        const double value = DecimalOrNaN(reply);
+        const bool number = std::isfinite(value);
         Show(out, QLatin1String(kinds[kind].label) + QString::number(n) + QStringLiteral(")=") +
                       (number ? Format(value, QStringLiteral("###0.0")) : reply));
         if (number) {

@@ -31,21 +31,20 @@ QString KeyValue(const QString& text, const QString& key) {
   return value;
 }
 
-// A decimal number, or NaN when the text is not one (or is out of range).
-double Number(const QString& text) {
-  try {
-    return NumberFromText(text);
-  } catch (const AppError&) {
-    return std::nan("");
-  }
-}
-
 bool EightBit(const QString& text) {
   for (QChar c : text)
     if (c.unicode() > 255) return false;
   return true;
 }
 }  // namespace
+
+double DecimalOrNaN(const QString& text) {
+  try {
+    return NumberFromText(text);
+  } catch (const AppError&) {
+    return std::nan("");
+  }
+}
 
 CharSetupData& CharSetup() { return g_setup; }
 void ResetCharSetup() { g_setup = CharSetupData{}; }
@@ -62,7 +61,7 @@ QString ParseCharSetup(const QString& text, CharSetupData& setup) {
     const QString key = QStringLiteral("Mass") + QString::number(m);
     const QString value = KeyValue(text, key);
     if (value.isNull()) return key + QStringLiteral(" Not Found.");
-    const double grams = Number(value);
+    const double grams = DecimalOrNaN(value);
     if (m == 0 && grams != 0) return key + QStringLiteral(" must be 0 (the empty cell).");
     if (m == 1 && !(grams > 0 && grams <= 1e6))
       return key + QStringLiteral(" must be the test mass in grams, greater than 0.");
@@ -79,7 +78,7 @@ QString ParseCharSetup(const QString& text, CharSetupData& setup) {
       return key + QStringLiteral(" must hold three angles in radians and the operator's instruction.");
     Vec3 angles;
     for (int i = 0; i < 3; ++i) {
-      angles[i] = Number(fields[i]);
+      angles[i] = DecimalOrNaN(fields[i]);
       if (!std::isfinite(angles[i]))
         return key + QStringLiteral(" must hold three angles in radians and the operator's instruction.");
       if (std::fabs(angles[i]) > kTwoPi)
@@ -128,7 +127,7 @@ std::array<double, 3> PositionAngles(int p) {
   QStringList fields;
   if (p < 0 || p > 3 || SplitFields(g_setup.BodyAxis[p], QStringLiteral(","), fields) < 3) return angles;
   for (int i = 0; i < 3; ++i) {
-    angles[i] = Number(fields[i]);
+    angles[i] = DecimalOrNaN(fields[i]);
     if (!std::isfinite(angles[i])) angles[i] = 0;
   }
   return angles;

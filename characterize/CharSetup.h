@@ -45,3 +45,7 @@ std::array<double, 3> PositionAngles(int p);
 
 // A mass as the shortest text of its single-precision value ("500", "12.5").
 QString MassText(float grams);
+
+// A decimal number as written in the setup and data files ("1.5", "-.25");
+// NaN for any other text or a number out of range.
+double DecimalOrNaN(const QString& text);

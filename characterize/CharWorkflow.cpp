@@ -84,12 +84,7 @@ QString GrainTemperaturePrompt() {
 QString GrainTemperatureTitle() { return QStringLiteral("Enter Grain Temperature in Celsius"); }
 
 bool ParseGrainTemperature(const QString& text, float& celsius) {
-  double value = 0;
-  try {
-    value = NumberFromText(TrimBlanks(text));
-  } catch (const AppError&) {
-    return false;
-  }
+  const double value = DecimalOrNaN(TrimBlanks(text));
   if (!(value >= kMinGrainC && value <= kMaxGrainC)) return false;
   celsius = float(value);
   return true;

@@ -6,70 +6,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
-#include <functional>
 
-#include "CharCollect.h"
 #include "CharCreateNorm.h"
-#include "CharSetup.h"
+#include "CharacterizeFixture.h"
 #include "CharWorkflow.h"
-#include "ErrHdlr.h"
-#include "Normalize.h"
-#include "SimBackend.h"
 #include "SimPhysics.h"
-#include "Sinks.h"
-#include "TestSupport.h"
-#include "USBcmds.h"
-#include "ZelHID.h"
 
 namespace {
 const QString kSerial = QStringLiteral("00012");
 constexpr quint8 kCellAdc = 0x1A, kAccelerometer = 0x1B, kLoadCell = 0x1C, kAnalog = 0x48;
 
-QString Shipped(const QString& name) { return QStringLiteral(TESSIK_CHAR_DATA_DIR "/") + name; }
-
-// A scripted prompter that also runs a hook whenever window events would run.
-class HookedPrompter : public ScriptedPrompter {
- public:
-  std::function<void()> onEvents;
-  void processEvents() override {
-    if (onEvents) onEvents();
-  }
-};
-
-// A program folder with the shipped setup, constants and limits, a simulated
-// meter in its own folder, and a folder for the data files.
-struct Fixture {
-  TempProgramFolder program;
-  QTemporaryDir meterFolder;
-  QTemporaryDir data;
-  SimBackend& sim = UseSimulatedMeter(meterFolder.path());
-  HookedPrompter prompter;
-
-  Fixture() {
-    for (const char* name : {"Charize.txt", "NormConst.txt", "NormLims.txt"})
-      WriteAll(program.file(name), ReadAll(Shipped(name)));
-    ResetErrorHandling();
-    ResetSinks();
-    ResetMeterIdentity();
-    ResetCharCollect();
-    ResetCharSetup();
-    ResetNormalization();
-    ResetNormLimits();
-    SetPacingInterval(1);
-    ShowErrorMessages = true;  // logged errors are shown, as in the window
-    FindDevice();
-  }
-  ~Fixture() {
-    CloseDevice();
-    ResetCharCollect();
-  }
+// The characterization fixture with the prompts of an operator who does every step.
+struct Fixture : CharFixture {
   QString path(const char* kind) const { return CharFilePath(data.path(), QLatin1String(kind), kSerial); }
-  int reports(quint8 command) const {
-    int n = 0;
-    for (const QByteArray& r : sim.meter().receivedReports())
-      if (r.size() > 1 && quint8(r[1]) == command) ++n;
-    return n;
-  }
   int measurementReports() const {
     return reports(kCellAdc) + reports(kAccelerometer) + reports(kLoadCell) + reports(kAnalog);
   }
@@ -137,7 +86,7 @@ void TestCharacterize::setupText_data() {
 
   const QString axes = "BodyAxis0 = 0, 0, 0, Flat\r\nBodyAxis1 = 1.5707963, 0, 0, Upright\r\n"
                        "BodyAxis2 = 0, -1.5707963, 0, Side\r\n";
-  QTest::newRow("shipped default") << QString::fromLatin1(ReadAll(Shipped("Charize.txt"))) << "";
+  QTest::newRow("shipped default") << QString::fromLatin1(ReadAll(ShippedCharFile("Charize.txt"))) << "";
   QTest::newRow("blanks, other keys and lines ignored")
       << "; setup\r\n  Mass0=0\r\nColour = red\r\nMass1 =  12.5 \r\n" + axes << "";
   QTest::newRow("Mass0 not 0") << "Mass0 = 5\r\nMass1 = 500\r\n" + axes << "Mass0 must be 0 (the empty cell).";

@@ -6,72 +6,27 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 #include <utility>
 
 #include "CharChart.h"
-#include "CharCollect.h"
 #include "CharCreateNorm.h"
-#include "CharSetup.h"
+#include "CharacterizeFixture.h"
 #include "CharacterizePage.h"
-#include "ErrHdlr.h"
-#include "SimBackend.h"
-#include "Normalize.h"
-#include "USBcmds.h"
-#include "Sinks.h"
-#include "TestSupport.h"
-#include "ZelHID.h"
 
 namespace {
-QString Shipped(const QString& name) { return QStringLiteral(TESSIK_CHAR_DATA_DIR "/") + name; }
-
-class HookedPrompter : public ScriptedPrompter {
- public:
-  std::function<void()> onEvents;
-  void processEvents() override {
-    if (onEvents) onEvents();
-  }
-};
-
-struct Fixture {
-  TempProgramFolder program;
-  QTemporaryDir meterFolder;
-  QTemporaryDir data;
-  SimBackend& sim = UseSimulatedMeter(meterFolder.path());
-  HookedPrompter prompter;
+struct Fixture : CharFixture {
   CharacterizePage page;
 
   Fixture() {
-    for (const char* name : {"Charize.txt", "NormConst.txt", "NormLims.txt"})
-      WriteAll(program.file(name), ReadAll(Shipped(name)));
-    ResetErrorHandling();
-    ResetSinks();
-    ResetMeterIdentity();
-    ResetCharCollect();
-    ResetCharSetup();
-    ResetNormalization();
-    ResetNormLimits();
-    SetPacingInterval(1);
-    ShowErrorMessages = true;  // logged errors are shown, as in the window
-    FindDevice();
     page.setCharPath(data.path());
     serialBox()->setText("12");
-  }
-  ~Fixture() {
-    CloseDevice();
-    ResetCharCollect();
   }
   QPushButton* button(int i) { return page.findChild<QPushButton*>("cbCharButton_" + QString::number(i)); }
   QLineEdit* serialBox() { return page.findChild<QLineEdit*>("txtSN"); }
   QLineEdit* folderBox() { return page.findChild<QLineEdit*>("txtCharPath"); }
   CharChart* chart(int i) { return page.findChild<CharChart*>("chtCharPlot_" + QString::number(i)); }
   QString path(const char* kind) { return CharFilePath(data.path(), kind, "00012"); }
-  int cellReadings() const {
-    int n = 0;
-    for (const QByteArray& r : sim.meter().receivedReports())
-      if (r.size() > 2 && quint8(r[1]) == 0x1A && r[2] == 0) ++n;
-    return n;
-  }
+  int cellReadings() const { return reports(0x1A, 0); }
 };
 }  // namespace
 
@@ -167,7 +122,7 @@ void TestCharacterizePage::limitWarningAnsweredNoWritesNothing() {
   QVERIFY(f.prompter.allUsed());
   // A limit the simulated meter's load cell lies above.
   WriteAll(f.program.file("NormLims.txt"),
-           ReadAll(Shipped("NormLims.txt")).replace("Ldk, 15000, 25000", "Ldk, 15000, 16000"));
+           ReadAll(ShippedCharFile("NormLims.txt")).replace("Ldk, 15000, 25000", "Ldk, 15000, 16000"));
   f.prompter.expectMessage("Warning: Ldk=", MsgAnswer::No);
   f.page.cbCharButton_Click(6);
   QVERIFY(f.prompter.allUsed());
