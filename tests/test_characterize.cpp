@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <cmath>
 
@@ -70,6 +71,8 @@ class TestCharacterize : public QObject {
   void incompleteCollectionKeepsTheOldFile_data();
   void incompleteCollectionKeepsTheOldFile();
   void temperatureAveragesOnlyNumbers();
+  void pacedWaitEnds_data();
+  void pacedWaitEnds();
   void grainTemperatureAskedAgain();
   void unwritableFolderShowsErrorWriting();
   void serialNumber_data();
@@ -286,6 +289,34 @@ void TestCharacterize::temperatureAveragesOnlyNumbers() {
   QVERIFY(f.dataShows("Tunit, 25.2"));
   QVERIFY(f.dataShows("Tcell, 21.6"));
   QCOMPARE(ReadAll(path), QByteArray("OLD"));
+}
+
+void TestCharacterize::pacedWaitEnds_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("the window closes") << "cancel";
+  QTest::newRow("the meter goes") << "unplug";
+  QTest::newRow("the pacing timer never ticks") << "stalled";
+}
+
+void TestCharacterize::pacedWaitEnds() {
+  QFETCH(QString, how);
+  Fixture f;
+  f.prompter.allowErrorMessages();
+  const QString path = f.path("Temp");
+  WriteAll(path, "OLD");
+  QTimer stalled;  // started by the wait, but nobody listens to its ticks
+  if (how == "stalled") SetPacingTimer(&stalled);
+  QTimer::singleShot(0, [&] {
+    if (how == "cancel") CancelCollection();
+    if (how == "unplug") f.sim.meter().setPluggedIn(false);
+  });
+  f.prompter.expectInput("Measure the Temperature", "22.0");
+  f.prompter.expectMessage("Data Collection Incomplete.  Temp_SN00012.txt Not Written.", MsgAnswer::Ok);
+  QVERIFY(!f.collect("Temp"));
+  QVERIFY(f.prompter.allUsed());
+  QCOMPARE(f.reports(kAnalog), 1);  // one reading, then the wait ended
+  QCOMPARE(ReadAll(path), QByteArray("OLD"));
+  QVERIFY(!CmdDelayWait);
 }
 
 void TestCharacterize::grainTemperatureAskedAgain() {
