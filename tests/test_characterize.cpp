@@ -3,6 +3,7 @@
 // normalization file, and the whole sequence from collection to the meter.
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -71,6 +72,7 @@ class TestCharacterize : public QObject {
   void incompleteCollectionKeepsTheOldFile_data();
   void incompleteCollectionKeepsTheOldFile();
   void temperatureAveragesOnlyNumbers();
+  void numbersWithAPointInAnyLocale();
   void pacedWaitEnds_data();
   void pacedWaitEnds();
   void grainTemperatureAskedAgain();
@@ -289,6 +291,22 @@ void TestCharacterize::temperatureAveragesOnlyNumbers() {
   QVERIFY(f.dataShows("Tunit, 25.2"));
   QVERIFY(f.dataShows("Tcell, 21.6"));
   QCOMPARE(ReadAll(path), QByteArray("OLD"));
+}
+
+void TestCharacterize::numbersWithAPointInAnyLocale() {
+  Fixture f;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  WriteAll(f.program.file("Charize.txt"),
+           ReadAll(ShippedCharFile("Charize.txt")).replace("Mass1 = 500", "Mass1 = 0.1"));
+  // The mass as the shortest text of its single-precision value, not 0.100000001.
+  f.prompter.expectMessage("Ensure that Grain Cell is Empty", MsgAnswer::Ok);
+  f.prompter.expectMessage("Add  0.1gm Mass to Grain Cell", MsgAnswer::Ok);
+  QVERIFY(f.collect("Lcell"));
+  f.prompter.expectInput("Measure the Temperature", "22.5");
+  QVERIFY(f.collect("Temp"));
+  QLocale::setDefault(QLocale::c());
+  QVERIFY(Lines(ReadAll(f.path("Lcell"))).contains("0.1, LoadCellOut, LoadCellIn"));
+  QCOMPARE(Lines(ReadAll(f.path("Temp"))).value(1), "Tamb, 22.5");
 }
 
 void TestCharacterize::pacedWaitEnds_data() {
