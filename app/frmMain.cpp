@@ -33,6 +33,7 @@
 #include "USBcmds.h"
 #include "ZelHID.h"
 #include "frmAbout.h"
+#include "frmSimMeter.h"
 #include "frmZelHID.h"
 
 namespace {
@@ -182,6 +183,8 @@ void frmMain::buildMenus() {
   mnuToolsShowHIDDiags->setCheckable(true);
   mnuToolsShow->addAction(mnuToolsShowDebugMessages);
   mnuToolsShow->addAction(mnuToolsShowHIDDiags);
+  mnuToolsSimMeter = SimMeterMenuAction(this);
+  mnuTools->addAction(mnuToolsSimMeter);
   onTrigger(mnuToolsConnect, "mnuToolsConnect_Click", &frmMain::mnuToolsConnect_Click);
   onTrigger(mnuToolsDisconnect, "mnuToolsDisconnect_Click", &frmMain::mnuToolsDisconnect_Click);
   onTrigger(mnuToolsShowDebugMessages, "mnuToolsShowDebugMessages_Click", &frmMain::mnuToolsShowDebugMessages_Click);

@@ -3,6 +3,7 @@
 #include "CharacterizeOperation.h"
 #include "CliCommon.h"
 #include "NormalizeOperation.h"
+#include "SimOperations.h"
 
 const QList<LocalOperation>& LocalOperations() {
   static const QList<LocalOperation> operations = {
@@ -13,6 +14,11 @@ const QList<LocalOperation>& LocalOperations() {
       {QStringLiteral("normalize"), QStringLiteral("--folder DIR --serial SERIAL [--force]"),
        QStringLiteral("create the normalization file from a characterization folder"),
        [](const QStringList& args, const CliContext&) { return RunNormalizeCommand(args); }},
+      {QStringLiteral("sim-set"), QStringLiteral("KEY=VALUE ..."),
+       QStringLiteral("change the simulated meter (mass, attitude, ambient, keys, faults, ...); see sim-show"),
+       RunSimSet},
+      {QStringLiteral("sim-show"), QString(), QStringLiteral("print the simulated meter's settings and the fault names"),
+       RunSimShow},
   };
   return operations;
 }

@@ -48,6 +48,7 @@ class TestCli : public QObject {
   void realMeterOnly();
   void trace();
   void help();
+  void simulatedMeterFromScripts();
   void unusableFolders();
   void characterize_data();
   void characterize();
@@ -208,6 +209,35 @@ void TestCli::help() {
                            "  SendText2Display b1 b2 b3 b4\n", "  SendFileToDevice FILE type\n",
                            "  SendConstKeyFile serial\n", "  IssueUnknownCmd\n"})
     QVERIFY2(run.out.contains(QLatin1String(line)), line);
+}
+
+// sim-set and sim-show drive the simulated meter across calls.
+void TestCli::simulatedMeterFromScripts() {
+  Run result = cli({"sim-set", "mass=390"});
+  QCOMPARE(result.err, QString());
+  QCOMPARE(result.exitCode, 0);
+  result = cli({"GetMeasValues"});
+  QVERIFY2(result.out.contains("\r\nMass = 390 gms\r\n"), qPrintable(result.out));
+  QVERIFY(result.out.endsWith("\r\nTestWeight = 78.0\n"));
+
+  // Unplugged after one more exchange, counted from one call to the next.
+  QCOMPARE(cli({"sim-set", "fault=unplugged", "after=1"}).exitCode, 0);
+  QCOMPARE(cli({"GetMaxProducts"}).out, QStringLiteral("20\n"));
+  result = cli({"GetSwitchStatus"});
+  QCOMPARE(result.exitCode, 1);
+  QCOMPARE(ErrorLines(result.err).value(0), QStringLiteral("Err 8, Device Not Connected, GetSwitchStatus()"));
+  result = cli({"sim-show"});
+  QVERIFY(result.out.contains("\nfault=unplugged\nafter=0\n"));
+  QVERIFY(result.out.contains("\nfault names: no-answer unplugged "));
+  QCOMPARE(cli({"sim-set", "fault=none", "mass=0"}).exitCode, 0);
+  QCOMPARE(cli({"GetSwitchStatus"}).exitCode, 0);
+
+  result = cli({"sim-set", "colour=red"});
+  QCOMPARE(result.exitCode, 2);
+  QVERIFY(result.err.contains("tessik-cli: sim-set: unknown setting colour\n"));
+  result = cli({"sim-show"}, false);
+  QCOMPARE(result.exitCode, 2);
+  QVERIFY(result.err.startsWith("tessik-cli: sim-show needs --simulated-meter\n"));
 }
 
 void TestCli::unusableFolders() {
