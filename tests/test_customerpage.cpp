@@ -767,12 +767,17 @@ void TestCustomerPage::saveAndOpenText() {
       "Ignoring Unknown Tag in File: Foo",
       "Product index 20 is outside 0..19.\r\nFile not Shown.",
       "Line 2: LngIdx value \"x\" is not a number.\r\nFile not Shown.",
+      "The file holds code-0 characters: it is not a text file.\r\nFile not Shown.",
   };
   for (const QString& message : refused) f.prompter.expectMessage(message, MsgAnswer::Ok);
   f.page.OpenText(QStringLiteral("K\r\nAMSN=1\r\n"));
   f.page.OpenText(QStringLiteral("P\r\nPrdIdx=3\r\n$Name=Cut"));
   f.page.OpenText(QStringLiteral("P\r\nFoo=1\r\nPrdIdx=20\r\n<EOF>\r\n"));
   f.page.OpenText(QStringLiteral("L\r\nLngIdx=x\r\n<EOF>\r\n"));
+  // UTF-16 without a byte-order mark, read as single bytes.
+  QString utf16;
+  for (const QChar c : f.sim.meter().productFile(0, 2)) utf16.append(c).append(QChar(0));
+  f.page.OpenText(utf16);
   QVERIFY(f.prompter.allUsed());
   QVERIFY(f.get<QWidget>(QStringLiteral("fraUserLang"))->isVisible());
 }
