@@ -29,6 +29,7 @@ int RunCheckProduct(const QStringList& args, FILE* out, FILE* err) {
   QString text;
   if (!OpenFile(args.first(), text)) return Refused(err, QStringLiteral("cannot read ") + args.first());
   if (text.isEmpty() || FileTypeOf(text) != 'P') return Refused(err, QStringLiteral("not a product file"));
+  if (!OpenedTextProblem(text).isEmpty()) return Refused(err, OpenedTextProblem(text));
 
   ProductFileData product;
   const ParseResult result = ParseProductFile(text, product);

@@ -579,10 +579,9 @@ bool CustomerPage::showLanguageText(const QString& text) {
 
 void CustomerPage::OpenText(const QString& text) {
   const int type = text.isEmpty() ? 0 : FileTypeOf(text);
-  if ((type == 'P' || type == 'L') && text.contains(QChar(0))) {
-    // Only the meter pads its texts with code 0; in a file it means another encoding or no text at all.
-    Warn(QStringLiteral("The file holds code-0 characters: it is not a text file.") + kCrLf +
-         QStringLiteral("File not Shown."));
+  const QString problem = OpenedTextProblem(text);
+  if ((type == 'P' || type == 'L') && !problem.isEmpty()) {
+    Warn(problem + kCrLf + QStringLiteral("File not Shown."));
   } else if (type == 'P') {
     showProductText(text);
   } else if (type == 'L') {

@@ -45,6 +45,11 @@ QString CheckedBias(const QString& text) {
   return FormatSingle(float(value), QStringLiteral("0.0"));
 }
 
+QString OpenedTextProblem(const QString& text) {
+  if (text.contains(QChar(0))) return QStringLiteral("The file holds code-0 characters: it is not a text file.");
+  return {};
+}
+
 QString SlotProblem(qint16 prodIdx, qint16 langIdx) {
   if (prodIdx < 0 || prodIdx > MaxProductIdx)
     return QStringLiteral("Product index %1 is outside 0..%2.").arg(prodIdx).arg(MaxProductIdx);

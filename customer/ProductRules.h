@@ -20,6 +20,11 @@ QString CheckedBias(const QString& text);
 QString LoadedProductProblem(const QString& text, const ParseResult& result, const ProductFileData& record);
 QString LoadedLanguageProblem(const QString& text, const ParseResult& result, const LanguageFileData& record);
 
+// Why a text opened from disk is no meter file before it is read: only the
+// meter pads its texts with code 0; in a file it means another encoding or
+// no text at all. Empty when it may be read.
+QString OpenedTextProblem(const QString& text);
+
 // Why the slot cannot be written (indices outside the meter's slots); empty when it can.
 QString SlotProblem(qint16 prodIdx, qint16 langIdx);
 QString LanguageSlotProblem(qint16 langIdx);

@@ -196,6 +196,8 @@ void TestCli::checkProduct_data() {
                              << "tessik-cli check-product: The text ends before its <EOF> line.\n";
   QTest::newRow("index beyond 16 bits") << "P\r\nPrdIdx=99999\r\n<EOF>\r\n" << 1 << ""
                                         << "tessik-cli check-product: Line 2: PrdIdx value \"99999\" is outside -32768..32767.\n";
+  QTest::newRow("code 0 in the file") << QStringLiteral("P\r\n") + QChar(0) << 1 << ""
+                                      << "tessik-cli check-product: The file holds code-0 characters: it is not a text file.\n";
   QTest::newRow("language file") << "L\r\nLngIdx=0\r\n<EOF>\r\n" << 1 << ""
                                  << "tessik-cli check-product: not a product file\n";
 }
