@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "AppTitle.h"
+#include "CharCollect.h"
 #include "CharacterizePage.h"
 #include "CustomerPage.h"
 #include "ErrHdlr.h"
@@ -92,6 +93,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   customerPage = new CustomerPage(tmrUserListRefresh);
   fileTransferPage = new FileTransferPage;
   characterizePage = new CharacterizePage;
+  connect(characterizePage, &CharacterizePage::executionTimed, this, &frmMain::UpdateExeTimePanel);
   testCmdsPage = new TestCmdsPage;
   SSTab->addTab(customerPage, QStringLiteral("Customer"));
   SSTab->addTab(fileTransferPage, QStringLiteral("File Transfer"));
@@ -123,7 +125,12 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
   buildMenus();
   buildStatusBar();
-  SetCustomerTextSource([] { return QString(); });
+  SetCustomerTextSource([this] { return customerPage->pageText(); });
+  connect(customerPage, &CustomerPage::filePanelChanged, this, [this] {
+    const FileMenuRule rule = PageFileMenu(ActiveTab(), customerPage->filePanelShown());
+    mnuFileSave->setEnabled(rule.save);
+    mnuFileSaveAs->setEnabled(rule.save);
+  });
   connect(SSTab, &QTabWidget::currentChanged, this, [this] { guarded("SSTab_Click", [this] { SSTab_Click(); }); });
 }
 
@@ -140,6 +147,7 @@ void frmMain::buildTimers() {
   connect(tmrUserListRefresh, &QTimer::timeout, this,
           [this] { guarded("tmrUserListRefresh_Timer", [this] { tmrUserListRefresh_Timer(); }); });
   connect(tmrCmdDelay, &QTimer::timeout, this, [this] { tmrCmdDelay_Timer(); });
+  SetPacingTimer(tmrCmdDelay);
 }
 
 void frmMain::buildMenus() {
@@ -313,11 +321,10 @@ void frmMain::Connect() {
   }
   if (DeviceConnected) {
     EnableButtons(true);
-    qint16 lang = customerPage->UserLangIdx;
-    qint16 prod = customerPage->UserProdIdx;
+    qint16 lang = customerPage->userLangIdx();
+    qint16 prod = customerPage->userProdIdx();
     AccessLangIdxProdIdx(0, lang, prod);
-    customerPage->UserLangIdx = lang;
-    customerPage->UserProdIdx = prod;
+    customerPage->setUserSlots(lang, prod);
     customerPage->setRefreshMarks(QStringLiteral("1"));
   } else {
     EnableButtons(false);
@@ -347,7 +354,7 @@ void frmMain::tmrPingDevice_Timer() {
 
 void frmMain::tmrUserListRefresh_Timer() { customerPage->tmrUserListRefresh_Timer(); }
 
-void frmMain::tmrCmdDelay_Timer() { CmdDelayWait = false; }
+void frmMain::tmrCmdDelay_Timer() { CmdDelayTick(); }
 
 // ---- Enabling and page rules ----
 
@@ -384,10 +391,7 @@ void frmMain::SSTab_Click() {
 
 void frmMain::SetBusyPointer(bool busy) { Prompts().setBusyPointer(busy); }
 
-bool frmMain::ConfirmAbandonChanges() {
-  if (!customerPage->NeedsSaved()) return true;
-  return MsgBox(QStringLiteral("Abandon Changes?"), MsgIcon::Exclamation, MsgButtons::YesNo, 1) != MsgAnswer::No;
-}
+bool frmMain::ConfirmAbandonChanges() { return customerPage->ConfirmAbandonChanges(); }
 
 void frmMain::UpdateExeTimePanel(qint32 execTimeMs) {
   StatusBarPanels().setText(2, QString::number(execTimeMs) + QStringLiteral(" mS"));
@@ -409,7 +413,7 @@ void frmMain::mnuFileSave_Click() {
   SaveText = DataFileSource(page);
   if (SaveText.isEmpty()) return;
   if (SaveTextFile(SaveFileName, SaveText, page != PageCustomer)) {
-    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
+    if (page == PageCustomer) customerPage->pageTextSaved();
   } else {
     mnuFileSaveAs_Click();
   }
@@ -435,9 +439,15 @@ void frmMain::mnuFileSaveAs_Click() {
   bool saved = false;
   step([&] { saved = SaveTextFile(SaveFileName, SaveText, page != PageCustomer); });
   if (saved) {
-    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
+    if (page == PageCustomer) customerPage->pageTextSaved();
   } else {
     MsgBox(QStringLiteral("File Not Saved"), MsgIcon::Exclamation, MsgButtons::Ok);
+  }
+  // The Characterize page's plot goes beside its text.
+  if (saved && page == PageCharacterize) {
+    const QString picture = ChangeExtension(SaveFileName, QStringLiteral(".png"));
+    if (!characterizePage->saveChartImage(picture))
+      MsgBox(QStringLiteral("Plot Not Saved: ") + picture, MsgIcon::Exclamation, MsgButtons::Ok);
   }
 }
 
@@ -455,19 +465,15 @@ void frmMain::mnuFileOpen_Click() {
     QString text;
     step([&] { OpenFile(name, text); });
     FileViewShow(text, 1);
+  } else if (page == PageCharacterize) {
+    QString text;
+    if (step([&] { OpenFile(name, text); })) characterizePage->showOpenedText(name, text);
   } else if (page == PageCustomer) {
     QString text;
     bool read = false;
     step([&] { read = OpenFile(name, text); });
     // An empty or unreadable file has no type letter: it is not a meter file.
-    const int type = read && !text.isEmpty() ? FileTypeOf(text) : 0;
-    if (type == 'P' || type == 'L') {
-      // Showing product and language files for editing belongs to the
-      // Customer page's editor.
-      MessageToDebug(QStringLiteral("Open: ") + name);
-    } else {
-      MsgBox(QStringLiteral("Unsupport File Type Selected"), MsgIcon::Information, MsgButtons::Ok);
-    }
+    customerPage->OpenText(read ? text : QString());
   }
 }
 
@@ -505,6 +511,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  CancelCollection();  // a collection still running ends without a file
   tmrCkConnect->stop();
   tmrPingDevice->stop();
   tmrUserListRefresh->stop();

@@ -75,7 +75,6 @@ class frmMain : public QMainWindow, public SettingsHost {
   // Window-level state.
   QString SaveFileName;
   QString SaveText;
-  bool CmdDelayWait = false;  // cleared by tmrCmdDelay (paced data collection)
 
   // Controls.
   QTabWidget* SSTab = nullptr;

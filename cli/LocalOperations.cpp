@@ -1,11 +1,17 @@
 // The operations tessik-cli runs itself. Each lives in a file of its own;
 // this table names them for the dispatcher and for --help.
+#include "CharacterizeOperation.h"
+#include "CheckProductOperation.h"
 #include "CliCommon.h"
 #include "NormalizeOperation.h"
 #include "SimOperations.h"
 
 const QList<LocalOperation>& LocalOperations() {
   static const QList<LocalOperation> operations = {
+      {QStringLiteral("characterize"),
+       QStringLiteral("--folder DIR --serial S [--setup FILE] [--grain-temperature T] [--yes] [--force]"),
+       QStringLiteral("collect a new meter's four data files and create its normalization file"),
+       [](const QStringList& args, const CliContext&) { return RunCharacterizeCommand(args); }},
       {QStringLiteral("normalize"), QStringLiteral("--folder DIR --serial SERIAL [--force]"),
        QStringLiteral("create the normalization file from a characterization folder"),
        [](const QStringList& args, const CliContext&) { return RunNormalizeCommand(args); }},
@@ -14,6 +20,9 @@ const QList<LocalOperation>& LocalOperations() {
        RunSimSet},
       {QStringLiteral("sim-show"), QString(), QStringLiteral("print the simulated meter's settings and the fault names"),
        RunSimShow},
+      {QStringLiteral("check-product"), QStringLiteral("FILE"),
+       QStringLiteral("check a product file as the Customer page does before sending it"),
+       [](const QStringList& args, const CliContext&) { return RunCheckProduct(args); }},
   };
   return operations;
 }

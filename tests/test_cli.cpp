@@ -1,5 +1,6 @@
 // tessik-cli as a script uses it: the built program run against a simulated
 // meter in a temporary folder.
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,8 @@ class TestCli : public QObject {
   void productRoundTrip();
   void exitCodes_data();
   void exitCodes();
+  void checkProduct_data();
+  void checkProduct();
   void keyFileRoundTrip();
   void realMeterOnly();
   void trace();
@@ -51,6 +54,8 @@ class TestCli : public QObject {
   void lostMeterFailsTheRun();
   void simulatedMeterFromScripts();
   void unusableFolders();
+  void characterize_data();
+  void characterize();
 
  private:
   Run cli(const QStringList& args, bool simulated = true);
@@ -79,6 +84,7 @@ Run TestCli::cli(const QStringList& args, bool simulated) {
 Run TestCli::run(const QStringList& all) {
   QProcess process;
   process.start(QStringLiteral(TESSIK_CLI_PATH), all);
+  process.closeWriteChannel();  // nobody at the terminal
   Run run;
   if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
     qWarning("tessik-cli did not finish normally: %s", qPrintable(all.join(' ')));
@@ -169,6 +175,44 @@ void TestCli::exitCodes() {
   QCOMPARE(ErrorLines(run.err), errors);
   QCOMPARE(folder_->errorLog(), errors);
   if (!usage.isEmpty()) QVERIFY2(run.err.contains(usage), qPrintable(run.err));
+}
+
+void TestCli::checkProduct_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("out");
+  QTest::addColumn<QString>("err");
+  const QString fields = QString::fromUtf8(
+      "PrdIdx=3\nLngIdx=0\n$Name=Wh\u00e9at \u03a9\nIssue=A1\nK1=1234\nK2=0009\nK3=0000\nK4=0000\nK5=0000\n"
+      "K6=0000\nK7=0000\nK8=0000\nK9=%1\nTWBias=0.0\nMBias=%2\nJmpMax=3\nJmpMin=3\n");
+  const QString file = fields.arg("0000", "-1.5").replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  const QString ended = QStringLiteral("P\r\nFoo=1\r\n") + file + QStringLiteral("<EOF>\r\n");
+  QTest::newRow("valid") << ended << 0
+                         << "Ignoring Unknown Tag in File: Foo\n" + fields.arg("0000", "-1.5") + "CkSum=55\n" << "";
+  QTest::newRow("checksum") << QString(ended).replace("K9=0000", "K9=0001") << 1
+                            << "Ignoring Unknown Tag in File: Foo\n" + fields.arg("0001", "-1.5") + "CkSum=56\n"
+                            << "tessik-cli check-product: Product File Checksum Error.\nCalibration Constant Entry Invalid.\n";
+  QTest::newRow("bias out of range") << QString(ended).replace("MBias=-1.5", "MBias=-6") << 1 << QString()
+                                     << "tessik-cli check-product: Moisture Bias must be a number from -5.0 to 5.0.\n";
+  QTest::newRow("truncated") << "P\r\n" + file << 1 << ""
+                             << "tessik-cli check-product: The text ends before its <EOF> line.\n";
+  QTest::newRow("index beyond 16 bits") << "P\r\nPrdIdx=99999\r\n<EOF>\r\n" << 1 << ""
+                                        << "tessik-cli check-product: Line 2: PrdIdx value \"99999\" is outside -32768..32767.\n";
+  QTest::newRow("code 0 in the file") << QStringLiteral("P\r\n") + QChar(0) << 1 << ""
+                                      << "tessik-cli check-product: The file holds code-0 characters: it is not a text file.\n";
+  QTest::newRow("language file") << "L\r\nLngIdx=0\r\n<EOF>\r\n" << 1 << ""
+                                 << "tessik-cli check-product: not a product file\n";
+}
+
+void TestCli::checkProduct() {
+  QFETCH(QString, text);
+  QFETCH(int, exitCode);
+  QFETCH(QString, out);
+  QFETCH(QString, err);
+  const Run run = cli({"check-product", Utf16File(folder_->file("Product.txt"), text)}, false);
+  QCOMPARE(run.exitCode, exitCode);
+  if (!out.isNull()) QCOMPARE(run.out, out);
+  QCOMPARE(run.err, err);
 }
 
 void TestCli::keyFileRoundTrip() {
@@ -271,6 +315,45 @@ void TestCli::unusableFolders() {
   const Run created = run({"--program-folder", fresh, "GetMaxProducts"});
   QCOMPARE(created.exitCode, 1);  // no meter here
   QVERIFY(QFileInfo(fresh + "/Errors.Txt").isFile());
+}
+
+void TestCli::characterize_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("said");          // a line of standard output
+  QTest::addColumn<QStringList>("written");  // the files in the folder afterwards, beside the setup short.txt
+  const QStringList all = {"Ecell_SN00012.txt", "Lcell_SN00012.txt", "Accel_SN00012.txt", "Temp_SN00012.txt",
+                           "Norm_SN00012.txt"};
+  QTest::newRow("the whole sequence") << QStringList{"--serial", "12", "--yes", "--grain-temperature", "22"} << 0
+                                      << "Norm_SN00012.txt Created." << all;
+  // The command line takes 1 to 5 digits; nothing is cut or collected otherwise.
+  QTest::newRow("serial unsafe in a file name") << QStringList{"--serial", "../x", "--yes"} << 2 << "" << QStringList();
+  QTest::newRow("serial of six digits") << QStringList{"--serial", "900012", "--yes"} << 2 << "" << QStringList();
+  QTest::newRow("setup with a missing position")
+      << QStringList{"--serial", "12", "--yes", "--setup", "<folder>/short.txt"} << 1
+      << "short.txt: BodyAxis1 Not Found." << QStringList();
+  QTest::newRow("nobody empties the cell") << QStringList{"--serial", "12"} << 1
+                                           << "Ensure that Grain Cell is Empty with No Weights"
+                                           << QStringList{"Ecell_SN00012.txt"};
+}
+
+void TestCli::characterize() {
+  QFETCH(QStringList, args);
+  QFETCH(int, exitCode);
+  QFETCH(QString, said);
+  QFETCH(QStringList, written);
+  for (const char* name : {"Charize.txt", "NormConst.txt", "NormLims.txt"})
+    WriteAll(folder_->file(name), ReadAll(QStringLiteral(TESSIK_CHAR_DATA_DIR "/") + name));
+  QTemporaryDir data;
+  WriteAll(data.filePath("short.txt"), "Mass0 = 0\r\nMass1 = 500\r\nBodyAxis0 = 0, 0, 0, Flat\r\n");
+  args.replaceInStrings("<folder>", data.path());
+  const Run run = cli(QStringList{"characterize", "--folder", data.path()} + args);
+  QVERIFY2(run.out.split('\n').contains(said), qPrintable(run.out));
+  QCOMPARE(run.exitCode, exitCode);
+  written << "short.txt";
+  written.sort();
+  QCOMPARE(QDir(data.path()).entryList(QDir::Files, QDir::Name), written);
+  if (exitCode == 0) QVERIFY(run.out.contains("Close: " + data.filePath("Temp_SN00012.txt") + "\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
