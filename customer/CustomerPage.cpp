@@ -967,7 +967,8 @@ int CustomerPage::CollectLinkedProducts(qint16 prodIdx, qint16 langIdx, bool& co
     const QString text = GetProductFile(LinkedProdFileList[i], langIdx);
     Prompts().setBusyPointer(false);
     ProductFileData product;  // the walk's own record; the shown product stays as it is
-    if (!DeviceConnected || !ParseProductFile(text, product).ok()) {
+    // A read that failed (logged) gives no text at all; an empty slot answers "No Data".
+    if (!DeviceConnected || text.isEmpty() || !ParseProductFile(text, product).ok()) {
       complete = false;
       return count;
     }
