@@ -51,7 +51,8 @@ QString OpenedTextProblem(const QString& text) {
 }
 
 namespace {
-// A meter text up to the end of its "<EOF>" mark; the whole text without one.
+// A meter text up to the end of its "<EOF>" mark (the line end and the
+// code-0 padding after it do not count); the whole text without one.
 QString UpToEndMark(const QString& text) {
   static const QString mark = QStringLiteral("\r\n<EOF>");
   const qsizetype at = text.indexOf(mark);
@@ -59,9 +60,7 @@ QString UpToEndMark(const QString& text) {
 }
 }  // namespace
 
-bool StoredAsSent(const QString& sent, const QString& readBack) {
-  return UpToEndMark(TextBeforeNul(readBack)) == UpToEndMark(sent);
-}
+bool StoredAsSent(const QString& sent, const QString& readBack) { return UpToEndMark(readBack) == UpToEndMark(sent); }
 
 QString SlotProblem(qint16 prodIdx, qint16 langIdx) {
   if (prodIdx < 0 || prodIdx > MaxProductIdx)
