@@ -593,6 +593,9 @@ void CustomerPage::OpenText(const QString& text) {
 }
 
 bool CustomerPage::ConfirmAbandonChanges() {
+  // A product field still holding the caret was never left (a menu, a
+  // shortcut or closing the window takes no focus from it): check it now.
+  if (!fraUserProd->isHidden()) UserProdFieldsCheck();
   if (!needsSaved_) return true;
   return MsgBox(QStringLiteral("Abandon Changes?"), MsgIcon::Exclamation, MsgButtons::YesNo, 1) != MsgAnswer::No;
 }

@@ -238,6 +238,7 @@ class TestCustomerPage : public QObject {
   void nonLatinMenuTextsRoundTrip();
   void languageEditsAreProtected_data();
   void languageEditsAreProtected();
+  void productFieldNotLeftIsProtected();
   void languageEditsStored_data();
   void languageEditsStored();
   void oneActionAtATime();
@@ -325,9 +326,11 @@ void TestCustomerPage::loadEditSendReread() {
   QVERIFY(stored.contains(QStringLiteral("\r\nK1=2211\r\n")));
   QVERIFY(stored.contains(QStringLiteral("\r\nMBias=0.0\r\n")));
 
-  // Enter in the product list reads it back.
+  // Enter in the product list reads it back, over a field cleared and not left.
   Clear(f.k(0));
+  f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::Yes);
   QTest::keyClick(f.products(), Qt::Key_Return);
+  QVERIFY(f.prompter.allUsed());
   QCOMPARE(f.k(0)->text(), QStringLiteral("2211"));
   QVERIFY(!f.page.NeedsSaved());
 }
@@ -858,6 +861,19 @@ void TestCustomerPage::languageEditsAreProtected() {
   QVERIFY(f.w.close());
 }
 
+// Closing the window, which takes no focus from the field typed in, asks too.
+void TestCustomerPage::productFieldNotLeftIsProtected() {
+  WindowFixture f;
+  f.getProduct(1);
+  QLineEdit* name = f.get<QLineEdit>(QStringLiteral("txtUserName"));
+  name->end(false);
+  Type(name, QStringLiteral("X"));
+  f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::No);
+  QVERIFY(!f.w.close());
+  QVERIFY(f.prompter.allUsed());
+  QCOMPARE(name->text(), QStringLiteral("BarleyX"));
+}
+
 // A language sent, saved or edited back to what was loaded needs no saving.
 void TestCustomerPage::languageEditsStored_data() {
   QTest::addColumn<QString>("action");
@@ -934,7 +950,9 @@ void TestCustomerPage::saveAndOpenText() {
   QVERIFY(f.page.pageText().isEmpty());
   QVERIFY(f.prompter.allUsed());
   f.page.setUserSlots(0, 4);
+  f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::Yes);  // the Issue set above
   f.page.OpenText(f.sim.meter().productFile(0, 3));
+  QVERIFY(f.prompter.allUsed());
   QCOMPARE(f.field(QStringLiteral("txtUserName"))->text(), QStringLiteral("Soybeans"));
 
   // A language from disk shows as one from the meter; one without menu texts is not sent.
