@@ -1,6 +1,4 @@
-// tessik: the window program.
-//   tessik [--simulated-meter[=FOLDER]] [--program-folder DIR] [--screenshot FILE]
-// Without --simulated-meter it looks for the real meter only.
+// tessik: the window program (its options: Usage() below).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -13,6 +11,7 @@
 #include "ProgramOptions.h"
 #include "QtPrompter.h"
 #include "Version.h"
+#include "VersionReport.h"
 #include "frmMain.h"
 
 namespace {
@@ -32,6 +31,57 @@ class TessikApplication : public QApplication {
     return false;
   }
 };
+
+// The one description of the program's use: --help prints it, and the
+// manual page is made from it when the program is built.
+QString Usage() {
+  return QStringLiteral(
+             "usage: tessik [--simulated-meter[=FOLDER]] [--program-folder DIR] [--screenshot FILE]\n"
+             "\n"
+             "The window of the voze Tessik PC Application, the service utility of the voze mini\n"
+             "Tessik grain meter. Its pages read, edit and send the meter's grain calibrations and\n"
+             "menu texts (Customer), copy the meter's files to and from disk (File Transfer), run\n"
+             "single meter commands (Test Cmds) and characterize new meters (Characterize). Without\n"
+             "--simulated-meter it looks for the real meter on USB (vendor 2E5B, product 4D17) only.\n"
+             "\n"
+             "Options:\n") +
+         MeterOptionsHelp() +
+         QStringLiteral(
+             "  --screenshot FILE           save a picture of the window to FILE once it has settled,\n"
+             "                              answering its messages with their preselected button, then close\n"
+             "  --help                      print this help\n"
+             "  --version                   print the version, and those of hidapi and Qt\n"
+             "\n"
+             "Files:\n") +
+         ProgramFilesHelp() +
+         QStringLiteral(
+             "\n"
+             "Examples:\n"
+             "  tessik\n"
+             "      the window on the meter attached to USB\n"
+             "  tessik --simulated-meter=/tmp/meter\n"
+             "      the window on a simulated meter that keeps its files in /tmp/meter\n"
+             "\n"
+             "Access to the meter:\n"
+             "When the meter is attached but this user may not open it, the window says so in\n"
+             "place of \"Did not Detect mini Tessik.\" and names the fix: the package's udev rule,\n"
+             "the group tessik, plugging the meter in again.\n");
+}
+
+// --help and --version answer before the window system is touched, so that
+// they work without a display (and the manual page is made without one).
+bool AnsweredWithoutWindow(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray arg(argv[i]);
+    const QString text = arg == "--help" || arg == "-h" ? Usage()
+                         : arg == "--version"           ? VersionReport(QStringLiteral("tessik"))
+                                                        : QString();
+    if (text.isEmpty()) continue;
+    std::fputs(text.toUtf8().constData(), stdout);
+    return true;
+  }
+  return false;
+}
 
 struct Options {
   MeterOptions meter;
@@ -59,6 +109,7 @@ Options ParseOptions(const QStringList& args) {
 int main(int argc, char* argv[]) {
   QElapsedTimer startUp;
   startUp.start();
+  if (AnsweredWithoutWindow(argc, argv)) return 0;
   TessikApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tessik"));
   QApplication::setApplicationDisplayName(AppTitle());
@@ -67,10 +118,7 @@ int main(int argc, char* argv[]) {
 
   const Options options = ParseOptions(QApplication::arguments());
   if (!options.error.isEmpty()) {
-    std::fprintf(stderr,
-                 "tessik: %s\n"
-                 "usage: tessik [--simulated-meter[=FOLDER]] [--program-folder DIR] [--screenshot FILE]\n",
-                 qPrintable(options.error));
+    std::fprintf(stderr, "tessik: %s\n(see tessik --help)\n", qPrintable(options.error));
     return 2;
   }
   ApplyMeterOptions(options.meter);

@@ -18,3 +18,9 @@ bool TakeMeterOption(const QStringList& args, qsizetype& i, MeterOptions& option
 // Sets the program's folder and, when asked for, installs the simulated meter
 // (without recording its reports, which only tests look at).
 void ApplyMeterOptions(const MeterOptions& options);
+
+// What both programs' --help say about the options above (items of their
+// "Options:" section) and about the files they keep and read (the items of
+// their "Files:" section).
+QString MeterOptionsHelp();
+QString ProgramFilesHelp();

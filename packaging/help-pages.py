@@ -16,9 +16,9 @@ The help is read in this shape (both programs print it so):
       TERM  description                 an item; its description goes on
             continued description       on lines indented deeper
 
-Items under "Options" are options, items under a heading starting with
-"Operations" are operations (their first word is the name), items under
-"Examples" are command lines.
+Items under "Options" are options, items under a heading that names
+operations are operations (their first word is the name); other items
+(files, exit codes, example commands) are written as they stand.
 """
 
 import gzip
@@ -57,8 +57,7 @@ class Help:
         return s.items if s else []
 
     def operations(self):
-        s = self.section("operations")
-        return s.items if s else []
+        return [i for s in self.sections if "operations" in s.title.lower() for i in s.items]
 
 
 HEADING = re.compile(r"^(\S[^:]*?)(?:\s*\((.*)\))?:$")
@@ -138,15 +137,19 @@ def roff_line(text):
     return "\\&" + text if text[:1] in (".", "'") else text
 
 
+def roff_bold(text):
+    return "\\fB" + text.replace("\\", "\\e").replace("-", "\\-") + "\\fR"
+
+
 def roff_term(term):
-    """Literal words (names, options) in bold, placeholders (upper case) in italics."""
+    """The name and the options in bold, the placeholders in italics."""
     out = []
-    for token in re.split(r"(\s+|\[|\]|\.\.\.|=|,)", term):
+    for n, token in enumerate(re.split(r"(\s+|\[|\]|\.\.\.|=|,)", term)):
         escaped = token.replace("\\", "\\e").replace("-", "\\-")
-        if token.isupper():
-            out.append("\\fI" + escaped + "\\fR")
+        if n == 0 or token.startswith("-"):
+            out.append(roff_bold(token))
         elif any(c.isalpha() for c in token):
-            out.append("\\fB" + escaped + "\\fR")
+            out.append("\\fI" + escaped + "\\fR")
         else:
             out.append(escaped)
     return "".join(out)
@@ -180,15 +183,13 @@ def man_page(help_text, version_text):
         for paragraph in ([s.note[0].upper() + s.note[1:] + "."] if s.note else []) + s.paragraphs:
             out.append(".PP")
             out.append(roff_line(paragraph))
+        # Options and operations name placeholders; other terms (files, exit
+        # codes, example commands) are written as they stand.
+        syntax = s.title.lower().startswith("options") or "operations" in s.title.lower()
         for item in s.items:
             out.append(".TP")
-            out.append(roff_term(item.term) if not s.title.lower().startswith("examples")
-                       else "\\fB" + item.term.replace("\\", "\\e").replace("-", "\\-") + "\\fR")
+            out.append(roff_term(item.term) if syntax else roff_bold(item.term))
             out.extend(roff_line(line) for line in item.text)
-    out.append(".SH VERSION")
-    out.append(".nf")
-    out.extend(roff_line(line) for line in version_text.strip().split("\n"))
-    out.append(".fi")
     return "\n".join(out) + "\n"
 
 
