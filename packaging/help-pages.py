@@ -186,10 +186,15 @@ def man_page(help_text, version_text):
         # Options and operations name placeholders; other terms (files, exit
         # codes, example commands) are written as they stand.
         syntax = s.title.lower().startswith("options") or "operations" in s.title.lower()
-        for item in s.items:
+        compact = s.items and not any(item.text for item in s.items)  # a bare list: no gaps
+        for n, item in enumerate(s.items):
             out.append(".TP")
             out.append(roff_term(item.term) if syntax else roff_bold(item.term))
             out.extend(roff_line(line) for line in item.text)
+            if compact and n == 0:
+                out.append(".PD 0")
+        if compact:
+            out.append(".PD")
     return "\n".join(out) + "\n"
 
 
