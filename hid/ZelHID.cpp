@@ -61,6 +61,7 @@ HidBackend& HidBackendInUse() {
 void SetHidBackend(std::unique_ptr<HidBackend> backend) {
   if (g_backend) g_backend->close();
   DeviceConnected = false;
+  g_deniedPath.clear();
   g_backend = std::move(backend);
 }
 

@@ -218,29 +218,31 @@ void TestZelHID::findRefusesUnusableReportLengths() {
 
 void TestZelHID::meterAccessDenied_data() {
   QTest::addColumn<int>("openError");
-  QTest::addColumn<bool>("opensLater");  // a second FindDevice finds it open
+  QTest::addColumn<QString>("later");  // what a second FindDevice finds: "", "opens", "gone"
   QTest::addColumn<bool>("named");
-  QTest::newRow("node closed to the user") << EACCES << false << true;
-  QTest::newRow("operation not permitted") << EPERM << false << true;
-  QTest::newRow("busy, not a permission") << EBUSY << false << false;
-  QTest::newRow("opened after the fix") << EACCES << true << false;
+  QTest::newRow("node closed to the user") << EACCES << "" << true;
+  QTest::newRow("operation not permitted") << EPERM << "" << true;
+  QTest::newRow("busy, not a permission") << EBUSY << "" << false;
+  QTest::newRow("opened after the fix") << EACCES << "opens" << false;
+  QTest::newRow("unplugged after the refusal") << EACCES << "gone" << false;
 }
 
 // A meter that is present but closed to this user is told apart from a
 // missing one; its node is named.
 void TestZelHID::meterAccessDenied() {
   QFETCH(int, openError);
-  QFETCH(bool, opensLater);
+  QFETCH(QString, later);
   QFETCH(bool, named);
   FakeBackend& fake = InstallFake();
   fake.devices = {{"/dev/hidraw0", 0x1234, 0x0001, 1}, kMeter};
   fake.openError = openError;
   FindDevice();
-  if (opensLater) {
-    fake.openable = {kMeter.path};
+  if (!later.isEmpty()) {
+    if (later == "opens") fake.openable = {kMeter.path};
+    if (later == "gone") fake.devices.removeLast();
     FindDevice();
   }
-  QCOMPARE(DeviceConnected, opensLater);
+  QCOMPARE(DeviceConnected, later == "opens");
   QCOMPARE(MeterAccessDeniedText().contains(kMeter.path), named);
   QCOMPARE(MeterAccessDeniedText().isEmpty(), !named);
 }
