@@ -71,7 +71,6 @@ void frmMain::guarded(const char* name, Handler&& handler) {
   try {
     handler();
   } catch (const AppError& e) {
-    ClearCurrentError();
     MsgBox(QStringLiteral("Err ") + QString::number(e.number()) + QStringLiteral(", ") + e.description() +
                QStringLiteral(", ") + QString::fromLatin1(name) + QStringLiteral("()"),
            MsgIcon::Critical, MsgButtons::Ok);
@@ -203,9 +202,9 @@ void frmMain::buildStatusBar() {
     if (i < 2) statusBar()->addWidget(sbPanel[i], 1);
     else statusBar()->addPermanentWidget(sbPanel[i]);
   }
-  for (int panel = 1; panel <= 2; ++panel) sbPanel[panel - 1]->setText(StatusBarPanels().text(panel));
+  for (int panel = 1; panel <= 2; ++panel) setPanelText(panel, StatusBarPanels().text(panel));
   connect(&StatusBarPanels(), &StatusPanels::panelChanged, this, [this](int panel, const QString& text) {
-    if (panel >= 1 && panel <= 4) sbPanel[panel - 1]->setText(text);
+    if (panel >= 1 && panel <= 4) setPanelText(panel, text);
   });
   StatusBarPanels().setText(1, QStringLiteral("Not Connected"));
   // Date and time panels are kept current by the status bar itself.
@@ -215,10 +214,17 @@ void frmMain::buildStatusBar() {
   updateClock();
 }
 
+// A panel's accessible name says what it shows; its description carries the
+// text itself, so that a screen reader reads "Connection: Connected".
+void frmMain::setPanelText(int panel, const QString& text) {
+  sbPanel[panel - 1]->setText(text);
+  sbPanel[panel - 1]->setAccessibleDescription(text);
+}
+
 void frmMain::updateClock() {
   const QDateTime now = QDateTime::currentDateTime();
-  sbPanel[2]->setText(QLocale::system().toString(now.date(), QLocale::ShortFormat));
-  sbPanel[3]->setText(QLocale::system().toString(now.time(), QLocale::ShortFormat));
+  setPanelText(3, QLocale::system().toString(now.date(), QLocale::ShortFormat));
+  setPanelText(4, QLocale::system().toString(now.time(), QLocale::ShortFormat));
 }
 
 // ---- Start-up ----
@@ -244,10 +250,14 @@ void frmMain::InitLayout() {
   SSTab->setFixedWidth(TwipsToPixels(kTabWidth));
   SSTab->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(TwipsToPixels(kTabWidth / 4) - 4));
   // Only the Customer page can be chosen by the user; the other tabs stay
-  // greyed. Only the tab is switched off, not its page: a page the settings
-  // file selects is still usable.
+  // greyed and their pages disabled, so that neither a click nor the
+  // accessibility interface reaches them. A page the settings file selects is
+  // enabled again (setSelectedPage).
   SSTab->tabBar()->setTabEnabled(PageCustomer, true);
-  for (int page = PageFileTransfer; page <= PageTestCmds; ++page) SSTab->tabBar()->setTabEnabled(page, false);
+  for (int page = PageFileTransfer; page <= PageTestCmds; ++page) {
+    SSTab->tabBar()->setTabEnabled(page, false);
+    SSTab->widget(page)->setEnabled(false);
+  }
   setDesignHeight(kHeight);
   mnuToolsSep->setVisible(false);
   mnuToolsShow->menuAction()->setVisible(false);
@@ -375,7 +385,7 @@ void frmMain::SSTab_Click() {
 void frmMain::SetBusyPointer(bool busy) { Prompts().setBusyPointer(busy); }
 
 bool frmMain::ConfirmAbandonChanges() {
-  if (!NeedsSaved) return true;
+  if (!customerPage->NeedsSaved()) return true;
   return MsgBox(QStringLiteral("Abandon Changes?"), MsgIcon::Exclamation, MsgButtons::YesNo, 1) != MsgAnswer::No;
 }
 
@@ -390,7 +400,7 @@ void frmMain::mnuFileSave_Click() {
   SaveText = DataFileSource(page);
   if (SaveText.isEmpty()) return;
   if (SaveTextFile(SaveFileName, SaveText, page != PageCustomer)) {
-    NeedsSaved = false;
+    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
   } else {
     mnuFileSaveAs_Click();
   }
@@ -416,7 +426,7 @@ void frmMain::mnuFileSaveAs_Click() {
   bool saved = false;
   step([&] { saved = SaveTextFile(SaveFileName, SaveText, page != PageCustomer); });
   if (saved) {
-    NeedsSaved = false;
+    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
   } else {
     MsgBox(QStringLiteral("File Not Saved"), MsgIcon::Exclamation, MsgButtons::Ok);
   }
@@ -522,6 +532,7 @@ int frmMain::selectedPage() const { return ActiveTab(); }
 
 void frmMain::setSelectedPage(int page) {
   if (page < 0 || page >= SSTab->count()) RaiseRunTimeError(ErrInvalidArgument);
+  SSTab->widget(page)->setEnabled(true);  // the page the settings file selects stays usable
   SSTab->setCurrentIndex(page);  // a change runs the page rules
 }
 

@@ -32,6 +32,14 @@ class TessikApplication : public QApplication {
   }
 };
 
+struct Options {
+  MeterOptions meter;
+  QString screenshot;
+  QString error;
+  bool help = false;
+  bool version = false;
+};
+
 // The one description of the program's use: --help prints it, and the
 // manual page is made from it when the program is built.
 QString Usage() {
@@ -68,33 +76,16 @@ QString Usage() {
              "the group tessik, plugging the meter in again.\n");
 }
 
-// --help and --version answer before the window system is touched, so that
-// they work without a display (and the manual page is made without one).
-bool AnsweredWithoutWindow(int argc, char* argv[]) {
-  for (int i = 1; i < argc; ++i) {
-    const QByteArray arg(argv[i]);
-    const QString text = arg == "--help" || arg == "-h" ? Usage()
-                         : arg == "--version"           ? VersionReport(QStringLiteral("tessik"))
-                                                        : QString();
-    if (text.isEmpty()) continue;
-    std::fputs(text.toUtf8().constData(), stdout);
-    return true;
-  }
-  return false;
-}
-
-struct Options {
-  MeterOptions meter;
-  QString screenshot;
-  QString error;
-};
-
 Options ParseOptions(const QStringList& args) {
   Options options;
   for (qsizetype i = 1; i < args.size() && options.error.isEmpty(); ++i) {
     const QString& arg = args[i];
     if (TakeMeterOption(args, i, options.meter, options.error)) continue;
-    if (arg == QStringLiteral("--screenshot") && i + 1 < args.size()) {
+    if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
+      options.help = true;
+    } else if (arg == QStringLiteral("--version")) {
+      options.version = true;
+    } else if (arg == QStringLiteral("--screenshot") && i + 1 < args.size()) {
       options.screenshot = args[++i];
     } else if (arg.startsWith(QStringLiteral("--screenshot="))) {
       options.screenshot = arg.section(QLatin1Char('='), 1);
@@ -109,19 +100,32 @@ Options ParseOptions(const QStringList& args) {
 int main(int argc, char* argv[]) {
   QElapsedTimer startUp;
   startUp.start();
-  if (AnsweredWithoutWindow(argc, argv)) return 0;
+  // The options are read before the window system is needed, so that --help
+  // and --version work without a display.
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const Options options = ParseOptions(args);
+  if (!options.error.isEmpty()) {
+    std::fprintf(stderr, "tessik: %s\n(see tessik --help)\n", qPrintable(options.error));
+    return 2;
+  }
+  if (options.help || options.version) {
+    const QString text = options.help ? Usage() : VersionReport(QStringLiteral("tessik"));
+    std::fputs(text.toUtf8().constData(), stdout);
+    return 0;
+  }
+
   TessikApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tessik"));
   QApplication::setApplicationDisplayName(AppTitle());
   QApplication::setApplicationVersion(QStringLiteral(TESSIK_VERSION_TEXT));
   QApplication::setDesktopFileName(QStringLiteral("tessik"));
 
-  const Options options = ParseOptions(QApplication::arguments());
-  if (!options.error.isEmpty()) {
-    std::fprintf(stderr, "tessik: %s\n(see tessik --help)\n", qPrintable(options.error));
-    return 2;
+  if (const QString why = ApplyMeterOptions(options.meter); !why.isEmpty()) {
+    std::fprintf(stderr, "tessik: %s\n", qPrintable(why));
+    QMessageBox::critical(nullptr, AppTitle(), why);
+    return 1;
   }
-  ApplyMeterOptions(options.meter);
 
   QtPrompter prompter;
   SetPrompter(&prompter);

@@ -128,7 +128,6 @@ bool SaveTextFile(const QString& path, const QString& text, bool appendAllowed) 
   if (cancelled) return false;
   // The replaced file is swapped in only once the new one is complete.
   const bool written = Trap(path, [&] { WriteWholeFile(path, Utf16LeWithMark(existing + text)); });
-  if (written) NeedsSaved = false;
   return written;
 }
 

@@ -14,7 +14,7 @@ QString EncodingName(const QByteArray& bytes);
 bool OpenFile(const QString& path, QString& text);
 
 // Writes text as UTF-16 LE with a byte-order mark, asking before replacing or
-// appending to an existing file. Returns true when written; clears NeedsSaved.
+// appending to an existing file. Returns true when written.
 bool SaveTextFile(const QString& path, const QString& text, bool appendAllowed);
 
 // Writes a data file. Mode 0 replaces as single-byte text (with CR LF after

@@ -1,6 +1,5 @@
 #include "Sinks.h"
 
-bool NeedsSaved = false;
 
 MessageList::MessageList(LimitRule rule, QObject* parent) : QObject(parent), rule_(rule) {}
 
@@ -83,3 +82,14 @@ void MessageToDebug(const QString& message) { DebugList().add(message); }
 void MessageToData(const QString& message) { DataList().add(message); }
 void FileViewShow(const QString& text, int mode) { FileViewWindow().show(text, mode); }
 void TestResponseShow(const QString& text, int mode) { TestResponseWindow().show(text, mode); }
+
+void StatusPanels::clear() {
+  for (int panel = 0; panel < texts_.size(); ++panel)
+    if (!texts_[panel].isEmpty()) setText(panel, QString());
+}
+
+void ResetSinks() {
+  for (MessageList* list : {&DebugList(), &DataList(), &HidDiagList()}) list->clear();
+  for (TextWindow* window : {&FileViewWindow(), &TestResponseWindow()}) window->clear();
+  StatusBarPanels().clear();
+}

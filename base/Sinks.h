@@ -67,6 +67,7 @@ class StatusPanels : public QObject {
   using QObject::QObject;
   void setText(int panel, const QString& text);
   QString text(int panel) const;
+  void clear();
 
  signals:
   void panelChanged(int panel, const QString& text);
@@ -87,5 +88,5 @@ void MessageToData(const QString& message);
 void FileViewShow(const QString& text, int mode);
 void TestResponseShow(const QString& text, int mode);
 
-// Set while the Customer page holds edits not yet saved or sent.
-extern bool NeedsSaved;
+// Empties every sink (lists, texts and status panels), as at start-up.
+void ResetSinks();

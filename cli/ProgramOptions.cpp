@@ -1,5 +1,8 @@
 #include "ProgramOptions.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "ProgramFolder.h"
 #include "SimBackend.h"
 
@@ -24,9 +27,30 @@ bool TakeMeterOption(const QStringList& args, qsizetype& i, MeterOptions& option
   return true;
 }
 
-void ApplyMeterOptions(const MeterOptions& options) {
+namespace {
+// A folder the program writes into: created when missing, then it must be a
+// writable folder. Returns why not, or empty text.
+QString UsableFolder(const QString& what, const QString& path) {
+  const QFileInfo info(path);
+  if (info.exists() && !info.isDir()) return what + QStringLiteral(" ") + path + QStringLiteral(" is not a folder");
+  if (!info.exists() && !QDir().mkpath(path)) return QStringLiteral("cannot create ") + what + QStringLiteral(" ") + path;
+  if (!QFileInfo(path).isWritable()) return what + QStringLiteral(" ") + path + QStringLiteral(" is not writable");
+  return {};
+}
+}  // namespace
+
+QString ApplyMeterOptions(const MeterOptions& options) {
+  if (!options.programFolder.isEmpty()) {
+    if (QString why = UsableFolder(QStringLiteral("the program folder"), options.programFolder); !why.isEmpty())
+      return why;
+  }
+  if (options.simulated) {
+    const QString folder = options.meterFolder.isEmpty() ? DefaultSimulatedMeterFolder() : options.meterFolder;
+    if (QString why = UsableFolder(QStringLiteral("the simulated meter's folder"), folder); !why.isEmpty()) return why;
+  }
   if (!options.programFolder.isEmpty()) SetProgramFolder(options.programFolder);
   if (options.simulated) UseSimulatedMeter(options.meterFolder).meter().setRecordReports(false);
+  return {};
 }
 
 QString MeterOptionsHelp() {
@@ -34,8 +58,9 @@ QString MeterOptionsHelp() {
       "  --simulated-meter[=FOLDER]  use the simulated meter, keeping its files in FOLDER\n"
       "                              (default: ~/.local/share/tessik/simulated-meter);\n"
       "                              without it only the real meter is looked for\n"
-      "  --program-folder DIR        keep Settings.ini, Errors.Txt and the reports in DIR,\n"
-      "                              and look for the data files there first\n");
+      "  --program-folder DIR        keep Settings.ini, Errors.Txt and the reports in DIR\n"
+      "                              (created when missing), and look for the data files\n"
+      "                              there first\n");
 }
 
 QString ProgramFilesHelp() {

@@ -1,11 +1,13 @@
 // The main window driven offscreen: start-up, connection and keep-alive, the
 // page and enabling rules, the message windows, settings, Save As and Open.
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -52,19 +54,28 @@ struct Fixture {
 
 constexpr quint8 kPing = 0x01;
 
+// The controls' own state, whether or not their page is enabled.
 bool AllEnabled(const QList<QWidget*>& widgets, bool enabled) {
   for (QWidget* w : widgets)
-    if (w->isEnabled() != enabled) return false;
+    if (w->testAttribute(Qt::WA_ForceDisabled) == enabled) return false;
   return true;
+}
+
+// A control of the window found by its design name, as a screen reader or a
+// script finds it; a missing control ends the test.
+template <class T = QWidget>
+T* Find(QWidget& w, const QString& name) {
+  T* control = w.findChild<T*>(name);
+  if (!control) qFatal("no control %s", qPrintable(name));
+  return control;
 }
 
 QList<QWidget*> DeviceButtons(frmMain& w) {
   QList<QWidget*> list;
-  for (QPushButton* b : w.fileTransferPage->cbFTButton) list << b;
-  for (QPushButton* b : w.characterizePage->cbCharButton) list << b;
-  list << w.fileTransferPage->cboProdIdx << w.fileTransferPage->cboLangIdx << w.fileTransferPage->lblProdIdx
-       << w.fileTransferPage->lblLangIdx << w.testCmdsPage->cbTestCmdExecute << w.testCmdsPage->cbTCPwrDwn
-       << w.testCmdsPage->cboTestCmd;
+  for (int i = 0; i < 8; ++i) list << Find(w, ArrayName("cbFTButton", i)) << Find(w, ArrayName("cbCharButton", i));
+  for (const char* name :
+       {"cboProdIdx", "cboLangIdx", "lblProdIdx", "lblLangIdx", "cbTestCmdExecute", "cbTCPwrDwn", "cboTestCmd"})
+    list << Find(w, name);
   return list;
 }
 
@@ -78,7 +89,11 @@ QStringList Items(const QListWidget* list) {
 class TestMainWindow : public QObject {
   Q_OBJECT
  private slots:
-  void init() { DebugList().clear(); }
+  void init() {
+    ResetErrorHandling();
+    ResetSinks();
+    ResetMeterIdentity();
+  }
 
   void startUpWithMeter();
   void startUpWithoutMeterRetryThenCancel();
@@ -109,18 +124,27 @@ void TestMainWindow::startUpWithMeter() {
   QVERIFY(DeviceConnected);
   w.UpdateConnectionStatus();
   QCOMPARE(w.sbPanel[0]->text(), QStringLiteral("Connected"));
+  // A screen reader reads the panel's text beside its name.
+  QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(w.sbPanel[0]);
+  QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Connection"));
+  QCOMPARE(panel->text(QAccessible::Description), QStringLiteral("Connected"));
   QVERIFY(AllEnabled(DeviceButtons(w), true));
-  // Only the Customer page can be chosen; the Show submenu is hidden.
+  // Only the Customer page can be chosen, by a click or through the
+  // accessibility interface; the Show submenu is hidden.
   QVERIFY(w.SSTab->isTabEnabled(0));
-  for (int page = 1; page <= 3; ++page) QVERIFY(!w.SSTab->isTabEnabled(page));
+  QVERIFY(w.SSTab->widget(0)->isEnabled());
+  for (int page = 1; page <= 3; ++page) {
+    QVERIFY(!w.SSTab->isTabEnabled(page));
+    QVERIFY(!w.SSTab->widget(page)->isEnabled());
+  }
   QVERIFY(!w.mnuToolsShow->menuAction()->isVisible());
   QVERIFY(!w.mnuToolsSep->isVisible());
-  QVERIFY(!w.customerPage->cbUserLang[0]->isVisibleTo(&w));
+  QVERIFY(!Find<QPushButton>(w, ArrayName("cbUserLang", 0))->isVisibleTo(&w));
   // Index lists and the catalogue are filled.
-  QCOMPARE(w.fileTransferPage->cboProdIdx->count(), 20);
-  QCOMPARE(w.testCmdsPage->cboTCLangIdx->count(), 12);
-  QCOMPARE(w.testCmdsPage->cboTestCmd->count(), 38);
-  QCOMPARE(w.testCmdsPage->cboTestCmd->currentText(), QStringLiteral("Select Command"));
+  QCOMPARE(Find<QComboBox>(w, "cboProdIdx")->count(), 20);
+  QCOMPARE(Find<QComboBox>(w, "cboTCLangIdx")->count(), 12);
+  QCOMPARE(Find<QComboBox>(w, "cboTestCmd")->count(), 38);
+  QCOMPARE(Find<QComboBox>(w, "cboTestCmd")->currentText(), QStringLiteral("Select Command"));
   // The timer resolution closes the start-up trace.
   const QStringList debug = DebugList().lines();
   QCOMPARE(debug.mid(debug.size() - 2),
@@ -131,10 +155,10 @@ void TestMainWindow::startUpWithMeter() {
   QVERIFY(w.tmrUserListRefresh->isActive());
   w.tmrUserListRefresh_Timer();
   QVERIFY(!w.tmrUserListRefresh->isActive());
-  QCOMPARE(w.customerPage->cboUserLangList->count(), 12);
-  QCOMPARE(w.customerPage->cboUserProdList->count(), 20);
-  QCOMPARE(w.customerPage->cboUserJmpMax->count(), 21);
-  QVERIFY(w.customerPage->cboUserLangList->isEnabled());
+  QCOMPARE(Find<QComboBox>(w, "cboUserLangList")->count(), 12);
+  QCOMPARE(Find<QComboBox>(w, "cboUserProdList")->count(), 20);
+  QCOMPARE(Find<QComboBox>(w, "cboUserJmpMax")->count(), 21);
+  QVERIFY(Find<QComboBox>(w, "cboUserLangList")->isEnabled());
   QVERIFY(f.program.errorLog().isEmpty());
 }
 
@@ -242,8 +266,8 @@ void TestMainWindow::pageRulesAndEnabling() {
   w.SSTab->setCurrentIndex(1);
   w.EnableButtons(true);
   QVERIFY(w.mnuFileSave->isEnabled());
-  QVERIFY(!w.customerPage->cboUserLangList->isEnabled());
-  QVERIFY(!w.customerPage->cbUserSendFile->isEnabled());
+  QVERIFY(!Find<QComboBox>(w, "cboUserLangList")->isEnabled());
+  QVERIFY(!Find<QPushButton>(w, "cbUserSendFile")->isEnabled());
   w.EnableButtons(false);
   QVERIFY(!w.mnuFileSave->isEnabled() && !w.mnuFileSaveAs->isEnabled() && !w.mnuFileOpen->isEnabled());
   QVERIFY(AllEnabled(DeviceButtons(w), false));
@@ -309,8 +333,9 @@ void TestMainWindow::settingsSelectCharacterizePage() {
   QVERIFY(f.prompter.allUsed());
   QCOMPARE(w.ActiveTab(), 2);
   QVERIFY(!w.SSTab->isTabEnabled(2));
+  QVERIFY(w.SSTab->widget(2)->isEnabled());  // the page the settings chose stays usable
   QCOMPARE(w.charPath(), f.program.path());
-  QCOMPARE(w.characterizePage->txtCharPath->text(), f.program.path());
+  QCOMPARE(Find<QLineEdit>(w, "txtCharPath")->text(), f.program.path());
   QCOMPARE(w.dataPath(), QString());
   QVERIFY(!w.mnuFileOpen->isEnabled());
 }
@@ -355,17 +380,19 @@ void TestMainWindow::abandonChangesNoKeepsWindowOpen() {
   frmMain w;
   w.Form_Load();
   const QByteArray before = f.settings();
-  NeedsSaved = true;
+  w.customerPage->SetNeedsSaved(true);
   f.prompter.expectMessage("Abandon Changes?", MsgAnswer::No);
   QVERIFY(!w.close());
   QVERIFY(w.isVisible());
   QCOMPARE(f.prompter.asked().last().defaultButton, 1);  // No preselected
   QCOMPARE(f.settings(), before);
   QVERIFY(DeviceConnected);
+  // "Yes" shuts down: the settings file is written afresh and the meter closed.
+  f.writeSettings("TabSelect=0\r\n");
   f.prompter.expectMessage("Abandon Changes?", MsgAnswer::Yes);
   QVERIFY(w.close());
-  QVERIFY(f.settings() != before || !DeviceConnected);
-  NeedsSaved = false;
+  QVERIFY(f.settings().startsWith("PosMainTop="));
+  QVERIFY(!DeviceConnected);
 }
 
 void TestMainWindow::debugListLimitInWindow() {
@@ -446,7 +473,7 @@ void TestMainWindow::openKeyFileOnCustomerPage() {
   f.prompter.expectOpenFile(dir.filePath("key.txt"));
   w.mnuFileOpen->trigger();
   QCOMPARE(FileViewWindow().text(), QStringLiteral("K\r\nAMSN=1-2-00012\r\n"));
-  QCOMPARE(w.fileTransferPage->utxtFileView->toPlainText(), QStringLiteral("K\nAMSN=1-2-00012\n"));
+  QCOMPARE(Find<QPlainTextEdit>(w, "utxtFileView")->toPlainText(), QStringLiteral("K\nAMSN=1-2-00012\n"));
   QCOMPARE(w.sbPanel[1]->text(), QStringLiteral("ANSI"));
   FileViewShow(QString(), 1);
 }
