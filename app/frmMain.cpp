@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -247,7 +248,7 @@ void frmMain::Form_Load() {
 
 void frmMain::InitLayout() {
   resize(TwipsToPixels(kWidth), height());
-  SSTab->setFixedWidth(TwipsToPixels(kTabWidth));
+  SSTab->setMinimumWidth(TwipsToPixels(kTabWidth));  // the design width; a person may enlarge the window
   SSTab->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(TwipsToPixels(kTabWidth / 4) - 4));
   // Only the Customer page can be chosen by the user; the other tabs stay
   // greyed and their pages disabled, so that neither a click nor the
@@ -395,6 +396,15 @@ void frmMain::UpdateExeTimePanel(qint32 execTimeMs) {
 
 // ---- Menus ----
 
+namespace {
+// The file dialogs open with the name "*.txt"; given back unchanged (with or
+// without a folder), or empty, no file was chosen.
+bool NoFileChosen(const QString& name) {
+  const QString file = QFileInfo(name).fileName();
+  return file.isEmpty() || file == QStringLiteral("*.txt");
+}
+}  // namespace
+
 void frmMain::mnuFileSave_Click() {
   const int page = ActiveTab();
   SaveText = DataFileSource(page);
@@ -417,7 +427,7 @@ void frmMain::mnuFileSaveAs_Click() {
   request.defaultExtension = QStringLiteral("*.txt");
   request.folder = SplitPath(SaveFileName, 0);
   const QString name = Prompts().saveFileName(request);
-  if (name.isEmpty() || name == QStringLiteral("*.txt")) {
+  if (NoFileChosen(name)) {
     MsgBox(QStringLiteral("File Not Saved, No File Selected"), MsgIcon::Information, MsgButtons::Ok);
     return;
   }
@@ -439,7 +449,7 @@ void frmMain::mnuFileOpen_Click() {
   request.defaultExtension = QStringLiteral("*.txt");
   request.folder = SplitPath(SaveFileName, 0);
   const QString name = Prompts().openFileName(request);
-  if (name.isEmpty() || name == QStringLiteral("*.txt")) return;
+  if (NoFileChosen(name)) return;
   ResumeTrap step(name);
   const int page = ActiveTab();
   if (page == PageFileTransfer) {

@@ -2,6 +2,8 @@
 // page and enabling rules, the message windows, settings, Save As and Open.
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QMap>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -112,6 +114,7 @@ class TestMainWindow : public QObject {
   void saveOnCharacterizePageIsRefused();
   void openKeyFileOnCustomerPage();
   void diagnosticsWindowsShowEveryExchange();
+  void enlargedWindowGrowsTextAreas();
 };
 
 void TestMainWindow::startUpWithMeter() {
@@ -435,11 +438,15 @@ void TestMainWindow::saveAsChangesExtensionToTxt() {
   w.mnuFileSave->trigger();
   QVERIFY(f.prompter.allUsed());
   QCOMPARE(ReadAll(out.filePath("log.txt")).size(), 2 + 68);
-  // Cancelling the dialog saves nothing.
-  f.prompter.expectSaveFile(QString());
-  f.prompter.expectMessage("File Not Saved, No File Selected", MsgAnswer::Ok);
-  w.mnuFileSaveAs->trigger();
-  QVERIFY(f.prompter.allUsed());
+  // Cancelling the dialog, or keeping its "*.txt", saves nothing.
+  for (const QString& answer : {QString(), out.filePath("*.txt"), QStringLiteral("*.txt")}) {
+    f.prompter.expectSaveFile(answer);
+    f.prompter.expectMessage("File Not Saved, No File Selected", MsgAnswer::Ok);
+    w.mnuFileSaveAs->trigger();
+    QVERIFY(f.prompter.allUsed());
+    QCOMPARE(f.prompter.asked().at(f.prompter.asked().size() - 2).title, QStringLiteral("Save File As..."));
+  }
+  QVERIFY(!QFile::exists(out.filePath("*.txt")));
   TestResponseShow(QString(), 1);
 }
 
@@ -511,6 +518,31 @@ void TestMainWindow::diagnosticsWindowsShowEveryExchange() {
   QVERIFY(!w.FraDebug->isVisible());
   w.mnuToolsShowHIDDiags->trigger();
   QVERIFY(!w.zelHID->isVisible());
+}
+
+void TestMainWindow::enlargedWindowGrowsTextAreas() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  w.mnuToolsShowDebugMessages->trigger();
+  const QSize design = w.size();
+  const char* const areas[] = {"utxtFileView", "lstData", "utxtTestResponse", "fraUserEmpty"};
+  QMap<QString, QSize> before;
+  for (const char* name : areas) before[name] = Find(w, name)->size();
+  w.resize(design + QSize(300, 200));
+  QApplication::processEvents();
+  for (int page = 0; page < 4; ++page) {
+    w.SSTab->setCurrentIndex(page);  // a hidden page is laid out when shown
+    QApplication::processEvents();
+  }
+  for (const char* name : areas) {
+    const QSize now = Find(w, name)->size();
+    QVERIFY2(now.width() > before[name].width() && now.height() > before[name].height(), name);
+  }
+  // The debug window stays below the pages, at its height.
+  QWidget* debug = Find(w, "FraDebug");
+  QVERIFY(debug->isVisible());
+  QVERIFY(debug->geometry().top() >= w.SSTab->geometry().bottom());
 }
 
 QTEST_MAIN(TestMainWindow)
