@@ -169,8 +169,6 @@ int main(int argc, char* argv[]) {
   } catch (const AppError& e) {
     return LogUnwritable(e);
   }
-  // A meter that is there but closed to this user is not a missing meter.
-  if (const QString denied = MeterAccessDeniedText(); !denied.isEmpty()) PrintLine(stderr, denied);
 
   if (operation->hasResult) Print(stdout, result + QLatin1Char('\n'));
   std::fflush(stdout);
