@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Version.h"
+
 namespace {
 QString Run(const QString& program, const QStringList& args, const QStringList& environment = {}) {
   QProcess process;
@@ -45,6 +47,8 @@ class TestPackage : public QObject {
   void installsNoOtherPrograms();
   void pagesNameEverything_data();
   void pagesNameEverything();
+  void oneVersion_data();
+  void oneVersion();
 
  private:
   QTemporaryDir root_;
@@ -129,6 +133,32 @@ void TestPackage::pagesNameEverything() {
   }
   for (const QString& option : options)
     QVERIFY2(completion.contains(option), qPrintable("the completion lacks " + option));
+}
+
+void TestPackage::oneVersion_data() {
+  QTest::addColumn<QString>("program");
+  QTest::newRow("tessik") << "tessik";
+  QTest::newRow("tessik-cli") << "tessik-cli";
+}
+
+// The project's one version number everywhere the package shows one; beside
+// it --version names the hidapi and Qt the program runs with.
+void TestPackage::oneVersion() {
+  QFETCH(QString, program);
+  const QString version = TESSIK_VERSION_TEXT;
+  const QStringList lines =
+      Run(root_.filePath("usr/bin/" + program), {"--version"}, {"QT_QPA_PLATFORM=offscreen"}).split('\n');
+  QCOMPARE(lines.size(), 4);
+  QCOMPARE(lines[0], program + " " + version);
+  QVERIFY2(QRegularExpression("^hidapi \\d+\\.\\d+\\.\\d+$").match(lines[1]).hasMatch(), qPrintable(lines[1]));
+  QCOMPARE(lines[2], QStringLiteral("Qt ") + qVersion());
+  const QString page = Run("gzip", {"-dc", root_.filePath("usr/share/man/man1/" + program + ".1.gz")});
+  QVERIFY2(page.section('\n', 0, 0).contains("\"tessik " + version + "\""), qPrintable(page.section('\n', 0, 0)));
+  const QString changelog = Run("gzip", {"-dc", root_.filePath("usr/share/doc/tessik/changelog.gz")});
+  QVERIFY(changelog.startsWith("tessik (" + version + ") "));
+  QFile metainfo(root_.filePath("usr/share/metainfo/com.voze.tessik.metainfo.xml"));
+  QVERIFY(metainfo.open(QIODevice::ReadOnly));
+  QVERIFY(metainfo.readAll().contains(("<release version=\"" + version + "\"").toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(TestPackage)
