@@ -49,6 +49,8 @@ class TestPackage : public QObject {
   void pagesNameEverything();
   void oneVersion_data();
   void oneVersion();
+  void validated_data();
+  void validated();
 
  private:
   QTemporaryDir root_;
@@ -159,6 +161,27 @@ void TestPackage::oneVersion() {
   QFile metainfo(root_.filePath("usr/share/metainfo/com.voze.tessik.metainfo.xml"));
   QVERIFY(metainfo.open(QIODevice::ReadOnly));
   QVERIFY(metainfo.readAll().contains(("<release version=\"" + version + "\"").toUtf8()));
+}
+
+void TestPackage::validated_data() {
+  QTest::addColumn<QString>("validator");
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("file");
+  QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList{} << "usr/share/applications/tessik.desktop";
+  QTest::newRow("metainfo") << "appstreamcli" << QStringList{"validate", "--no-net", "--pedantic"}
+                            << "usr/share/metainfo/com.voze.tessik.metainfo.xml";
+}
+
+// The desktop entry and the metainfo pass the validators software centres use.
+void TestPackage::validated() {
+  QFETCH(QString, validator);
+  QFETCH(QStringList, args);
+  QFETCH(QString, file);
+  QProcess process;
+  process.start(validator, args << root_.filePath(file));
+  QVERIFY2(process.waitForFinished(60000), qPrintable(validator + " did not run"));
+  QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+           qPrintable(process.readAllStandardOutput() + process.readAllStandardError()));
 }
 
 QTEST_GUILESS_MAIN(TestPackage)
