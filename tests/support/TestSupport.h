@@ -38,12 +38,14 @@ class ScriptedPrompter : public Prompter {
   // True when every scripted answer was used.
   bool allUsed() const { return script_.isEmpty(); }
   QString unexpected() const { return unexpected_; }
+  int beeps() const { return beeps_; }
 
   MsgAnswer message(const MessageRequest& request) override;
   QString input(const QString& prompt, const QString& title, const QString& defaultText) override;
   QString openFileName(const FileDialogRequest& request) override;
   QString saveFileName(const FileDialogRequest& request) override;
   QString chooseFolder(const QString& startFolder, const QString& prompt) override;
+  void beep() override { ++beeps_; }
 
  private:
   struct Entry {
@@ -58,6 +60,7 @@ class ScriptedPrompter : public Prompter {
   QList<Question> asked_;
   QString unexpected_;
   bool allowErrors_ = false;
+  int beeps_ = 0;
 };
 
 // A temporary program folder set for the scope of a test, so that
