@@ -7,8 +7,8 @@ BUILD="${TESSIK_BUILD_DIR:-$ROOT/build}"
 CMAKE_ARGS=()
 
 # Debian packages the build, the tests and the simulated-meter run need.
-PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libhidapi-dev libudev-dev
-          xvfb xauth qemu-system-x86 busybox-static cpio xz-utils ccache)
+PACKAGES=(cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-charts-dev libhidapi-dev libudev-dev
+          xvfb xauth qemu-system-x86 busybox-static cpio xz-utils ccache desktop-file-utils appstream)
 # The sanitized build and the fuzz targets are built with clang (its package
 # brings the sanitizer and libFuzzer runtimes).
 CLANG_PACKAGES=(clang)
