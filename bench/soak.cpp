@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   SetProgramFolder(program.path());
   SimBackend& backend = UseSimulatedMeter(meterFolder.path());
   SimMeter& meter = backend.meter();
+  meter.setRecordReports(false);  // as the programs run it: the record is for tests
   FindDevice();
   if (!DeviceConnected) qFatal("the simulated meter was not found");
 
