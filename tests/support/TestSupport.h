@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "Prompts.h"
 
@@ -33,6 +34,10 @@ class ScriptedPrompter : public Prompter {
   // Answers every critical error message box with OK without scripting it.
   void allowErrorMessages(bool allow = true) { allowErrors_ = allow; }
 
+  // Runs `each` whenever a long action lets window events run (a test's
+  // stand-in for a click or a timer tick in the middle of the action).
+  void onProcessEvents(std::function<void()> each) { onEvents_ = std::move(each); }
+
   const QList<Question>& asked() const { return asked_; }
   QStringList messageTexts() const;
   // True when every scripted answer was used.
@@ -44,6 +49,9 @@ class ScriptedPrompter : public Prompter {
   QString openFileName(const FileDialogRequest& request) override;
   QString saveFileName(const FileDialogRequest& request) override;
   QString chooseFolder(const QString& startFolder, const QString& prompt) override;
+  void processEvents() override {
+    if (onEvents_) onEvents_();
+  }
 
  private:
   struct Entry {
@@ -58,6 +66,7 @@ class ScriptedPrompter : public Prompter {
   QList<Question> asked_;
   QString unexpected_;
   bool allowErrors_ = false;
+  std::function<void()> onEvents_;
 };
 
 // A temporary program folder set for the scope of a test, so that
