@@ -1,12 +1,10 @@
 #include "DeviceTransfer.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
-#include "CommandCatalog.h"
 #include "DeviceFiles.h"
 #include "FileComIO.h"
 #include "Prompts.h"
@@ -16,8 +14,8 @@
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kLanguages = 12;
-constexpr int kProducts = 20;
+constexpr int kLanguages = MaxLanguageIdx + 1;
+constexpr int kProducts = MaxProductIdx + 1;
 // The closing message lists at most this many failed files.
 constexpr int kListedFailures = 12;
 
@@ -31,13 +29,13 @@ struct Slot {
 };
 
 QList<Slot> CopySlots() {
-  QList<Slot> slots;
+  QList<Slot> plan;
   for (int lang = 0; lang < kLanguages; ++lang) {
-    for (int prod = 0; prod < kProducts; ++prod) slots.append({SlotKind::Product, lang, prod, ProductCopyName(lang, prod)});
-    slots.append({SlotKind::Language, lang, 0, LanguageCopyName(lang)});
+    for (int prod = 0; prod < kProducts; ++prod) plan.append({SlotKind::Product, lang, prod, ProductCopyName(lang, prod)});
+    plan.append({SlotKind::Language, lang, 0, LanguageCopyName(lang)});
   }
-  slots.append({SlotKind::User, 0, 0, UserCopyName()});
-  return slots;
+  plan.append({SlotKind::User, 0, 0, UserCopyName()});
+  return plan;
 }
 
 QString ReadSlot(const Slot& slot) {
@@ -52,8 +50,14 @@ QString ReadSlot(const Slot& slot) {
 // An empty slot as the parsers see it (the user file is saved always).
 bool SlotHoldsNoData(const Slot& slot, const QString& text) {
   switch (slot.kind) {
-    case SlotKind::Product: return ParseProductFile(text).NoData;
-    case SlotKind::Language: return ParseLanguageFile(text).NoData;
+    case SlotKind::Product: {
+      ProductFileData product;
+      return ParseProductFile(text, product).ok() && product.NoData;
+    }
+    case SlotKind::Language: {
+      LanguageFileData language;
+      return ParseLanguageFile(text, language).ok() && language.NoData;
+    }
     case SlotKind::User: return false;
   }
   return false;
@@ -107,8 +111,11 @@ bool NameIndices(const QString& name, const QRegularExpression& pattern, int& fi
 CheckedFile CheckProductText(const QString& name, const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("^Product_L(\\d+)_P(\\d+)\\.txt$"),
                                           QRegularExpression::CaseInsensitiveOption);
-  const ProductFileData product = ParseProductFile(text);
-  if (!HasEndOfFileLine(text)) return {{}, QStringLiteral("no <EOF> line")};
+  ProductFileData product;
+  const ParseResult parsed = ParseProductFile(text, product);
+  if (!parsed.ok()) return {{}, parsed.error};
+  if (product.NoData) return {{}, QStringLiteral("it holds No Data")};
+  if (!parsed.ended) return {{}, QStringLiteral("no <EOF> line")};
   if (product.LangIdx < 0 || product.LangIdx >= kLanguages) return {{}, QStringLiteral("LngIdx out of range")};
   if (product.ProdIdx < 0 || product.ProdIdx >= kProducts) return {{}, QStringLiteral("PrdIdx out of range")};
   int lang = 0, prod = 0;
@@ -120,8 +127,11 @@ CheckedFile CheckProductText(const QString& name, const QString& text) {
 CheckedFile CheckLanguageText(const QString& name, const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("^MenuText_L(\\d+)\\.txt$"),
                                           QRegularExpression::CaseInsensitiveOption);
-  const LanguageFileData language = ParseLanguageFile(text);
-  if (!HasEndOfFileLine(text)) return {{}, QStringLiteral("no <EOF> line")};
+  LanguageFileData language;
+  const ParseResult parsed = ParseLanguageFile(text, language);
+  if (!parsed.ok()) return {{}, parsed.error};
+  if (language.NoData) return {{}, QStringLiteral("it holds No Data")};
+  if (!parsed.ended) return {{}, QStringLiteral("no <EOF> line")};
   if (language.LangIdx < 0 || language.LangIdx >= kLanguages) return {{}, QStringLiteral("LngIdx out of range")};
   int lang = 0, unused = 0;
   if (NameIndices(name, pattern, lang, unused) && lang != language.LangIdx)
@@ -133,13 +143,48 @@ CheckedFile CheckLanguageText(const QString& name, const QString& text) {
 QString ReadBack(const QString& text) {
   switch (text.front().unicode()) {
     case 'P': {
-      const ProductFileData product = ParseProductFile(text);
+      ProductFileData product;
+      ParseProductFile(text, product);
       return GetProductFile(product.ProdIdx, product.LangIdx);
     }
-    case 'L': return GetLanguageFile(ParseLanguageFile(text).LangIdx);
+    case 'L': {
+      LanguageFileData language;
+      ParseLanguageFile(text, language);
+      return GetLanguageFile(language.LangIdx);
+    }
     case 'U': return GetUserFile();
     default: return {};
   }
+}
+
+QStringView TrimmedZeros(QStringView digits) {
+  while (digits.size() > 1 && digits.front() == QLatin1Char('0')) digits = digits.mid(1);
+  return digits;
+}
+
+// Compares file names ignoring letter case, runs of digits as numbers
+// (Product_L0_P2 before Product_L0_P10).
+int CompareNames(const QString& a, const QString& b) {
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].isDigit() && b[j].isDigit()) {
+      const qsizetype startA = i, startB = j;
+      while (i < a.size() && a[i].isDigit()) ++i;
+      while (j < b.size() && b[j].isDigit()) ++j;
+      // Compare the runs as numbers of any length: without leading zeros,
+      // the longer one is the larger.
+      const QStringView runA = TrimmedZeros(QStringView(a).mid(startA, i - startA));
+      const QStringView runB = TrimmedZeros(QStringView(b).mid(startB, j - startB));
+      if (runA.size() != runB.size()) return runA.size() < runB.size() ? -1 : 1;
+      if (const int order = runA.compare(runB); order != 0) return order;
+      continue;
+    }
+    const QChar ca = a[i].toCaseFolded(), cb = b[j].toCaseFolded();
+    if (ca != cb) return ca < cb ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  return (a.size() - i) < (b.size() - j) ? -1 : (a.size() - i) > (b.size() - j) ? 1 : 0;
 }
 
 QString FailureList(const TransferResult& result) {
@@ -233,16 +278,16 @@ QString PrepareCopyFolder(const QString& folder) {
 
 TransferResult CopyDeviceToFolder(const QString& folder, const TransferHooks& hooks) {
   TransferResult result;
-  const QList<Slot> slots = CopySlots();
+  const QList<Slot> plan = CopySlots();
   const QDir target(folder);
   int done = 0;
-  Progress(hooks, done, int(slots.size()));
-  for (const Slot& slot : slots) {
+  Progress(hooks, done, int(plan.size()));
+  for (const Slot& slot : plan) {
     if (Cancelled(hooks)) {
       result.cancelled = true;
       break;
     }
-    const QString text = WithoutReportPadding(ReadSlot(slot));
+    const QString text = TextBeforeNul(ReadSlot(slot));
     // A read counts only with the meter still there and a text in the answer;
     // nothing is saved for a failed one, and the reads after it would fail too.
     if (!DeviceConnected || text.isEmpty()) {
@@ -265,12 +310,12 @@ TransferResult CopyDeviceToFolder(const QString& folder, const TransferHooks& ho
           // A folder that cannot take one file (gone, full, read-only) takes no other.
           result.stoppedAt = slot.name;
           result.stopReason = QStringLiteral("the file could not be written");
-          Progress(hooks, ++done, int(slots.size()));
+          Progress(hooks, ++done, int(plan.size()));
           break;
         }
       }
     }
-    Progress(hooks, ++done, int(slots.size()));
+    Progress(hooks, ++done, int(plan.size()));
   }
   return result;
 }
@@ -282,11 +327,8 @@ QStringList SendFolderFiles(const QString& folder) {
     if (info.isFile() && info.size() > 0 && info.fileName().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
       names.append(info.fileName());
   }
-  QCollator collator;
-  collator.setNumericMode(true);
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
-    const int order = collator.compare(a, b);
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const int order = CompareNames(a, b);
     return order != 0 ? order < 0 : a < b;
   });
   return names;
@@ -340,7 +382,7 @@ TransferResult SendFolderToDevice(const QString& folder, const TransferHooks& ho
       outcome = FileOutcome::Sent;
       // The meter drops a file it cannot store without a word: ask it.
       if (!checked.slot.isEmpty()) {
-        const QString stored = WithoutReportPadding(ReadBack(text));
+        const QString stored = TextBeforeNul(ReadBack(text));
         if (!DeviceConnected) outcome = FileOutcome::NotSent;
         else if (stored != StoredForm(text)) outcome = FileOutcome::NotStored;
       }

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "CommandCatalog.h"
+#include "DeviceFiles.h"
 #include "FileComIO.h"
 #include "HiResTimer.h"
 #include "Prompts.h"
@@ -12,8 +12,8 @@
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kLanguages = 12;
-constexpr int kProducts = 20;
+constexpr int kLanguages = MaxLanguageIdx + 1;
+constexpr int kProducts = MaxProductIdx + 1;
 
 QString Num(qint64 value) { return QString::number(value); }
 
@@ -134,19 +134,19 @@ void PrototypeReport(const TestCmdHooks& hooks) {
     Prompts().processEvents();
   };
   ExeTimer(0);
-  const QString key = WithoutReportPadding(GetKeyFile());
+  const QString key = TextBeforeNul(GetKeyFile());
   const QString serial = SerialOfKeyRead(key);
   TestResponseShow(QString(), 1);
   step(key + kCrLf);
   step(SoftwareLines(QStringLiteral("USB  S/W: ")) + kCrLf);
   step(QStringLiteral("Battery Voltage = ") + GetAnalogValue(1) + kCrLf + QStringLiteral("CBA Revision Level = ") +
        GetAnalogValue(3) + kCrLf + kCrLf);
-  step(WithoutReportPadding(GetUserFile()) + kCrLf);
+  step(TextBeforeNul(GetUserFile()) + kCrLf);
   for (int lang = 0; lang < kLanguages; ++lang) {
     step(QStringLiteral("LangIdx") + Num(lang) + QStringLiteral(": ") + GetLanguageDescription(qint16(lang)) + kCrLf + kCrLf);
     if (!DeviceConnected) break;
   }
-  step(WithoutReportPadding(GetNormalizationFile()));
+  step(TextBeforeNul(GetNormalizationFile()));
   ExeTimer(1);
   const QDir folder(hooks.reportFolder.isEmpty() ? QDir::currentPath() : hooks.reportFolder);
   const QString path = folder.absoluteFilePath(ProtoReportName(serial));
@@ -260,8 +260,8 @@ void ExecuteTestCommand(int number, const TestCmdParams& p, const TestCmdHooks& 
   bool showTime = true;
   if (number >= 0 && number < TestCommandCount) StartStopwatch();
   switch (number) {
-    case 0: TestResponseShow(WithoutReportPadding(GetKeyFile()), 1); break;
-    case 1: TestResponseShow(WithoutReportPadding(GetProductFile(prod, lang)), 1); break;
+    case 0: TestResponseShow(TextBeforeNul(GetKeyFile()), 1); break;
+    case 1: TestResponseShow(TextBeforeNul(GetProductFile(prod, lang)), 1); break;
     case 2: TestResponseShow(GetProductName(prod, lang), 1); break;
     case 3:
       TestResponseShow(SlotLines(kProducts, QStringLiteral("ProdIdx"), [lang](int i) { return GetProductName(qint16(i), lang); }), 1);
@@ -281,7 +281,7 @@ void ExecuteTestCommand(int number, const TestCmdParams& p, const TestCmdHooks& 
       if (ConfirmDelete() && DeleteProducts({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}))
         Completed(QStringLiteral("All Products for All Languages Deleted"));
       break;
-    case 7: TestResponseShow(WithoutReportPadding(GetLanguageFile(lang)), 1); break;
+    case 7: TestResponseShow(TextBeforeNul(GetLanguageFile(lang)), 1); break;
     case 8: TestResponseShow(QStringLiteral("LangIdx") + Num(lang) + QStringLiteral(": ") + GetLanguageDescription(lang) + kCrLf, 1); break;
     case 9:
       TestResponseShow(SlotLines(kLanguages, QStringLiteral("LngIdx"), [](int i) { return GetLanguageDescription(qint16(i)); }), 1);
@@ -305,7 +305,7 @@ void ExecuteTestCommand(int number, const TestCmdParams& p, const TestCmdHooks& 
     }
     case 12: TestResponseShow(AccessLangIdxProdIdx(0, lang, prod), 1); break;
     case 13: TestResponseShow(AccessLangIdxProdIdx(1, lang, prod), 1); break;
-    case 14: TestResponseShow(WithoutReportPadding(GetUserFile()), 1); break;
+    case 14: TestResponseShow(TextBeforeNul(GetUserFile()), 1); break;
     case TestCmdGetAllCellData: CellDataLoop(p, hooks); break;
     case 16: {
       AccessAccelerometer(1);
