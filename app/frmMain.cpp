@@ -233,7 +233,7 @@ void frmMain::Form_Load() {
   FillIndexLists();
   Connect();
   show();
-  characterizePage->txtSN->clear();
+  characterizePage->clearSerialNumber();
   ReportTimerResolution();
   tmrCkConnect->start();
   tmrPingDevice->start();
@@ -263,16 +263,8 @@ void frmMain::setDesignHeight(int twips) {
 }
 
 void frmMain::FillIndexLists() {
-  for (QComboBox* list : {fileTransferPage->cboProdIdx, testCmdsPage->cboTCProdIdx}) {
-    list->clear();
-    for (int i = 0; i <= 19; ++i) list->addItem(QString::number(i));
-    list->setCurrentIndex(0);
-  }
-  for (QComboBox* list : {fileTransferPage->cboLangIdx, testCmdsPage->cboTCLangIdx}) {
-    list->clear();
-    for (int i = 0; i <= 11; ++i) list->addItem(QString::number(i));
-    list->setCurrentIndex(0);
-  }
+  fileTransferPage->FillIndexLists();
+  testCmdsPage->FillIndexLists();
   testCmdsPage->FillTestCmdList();
   testCmdsPage->FillCellChannelList();
   testCmdsPage->FillMenuTextList();
@@ -346,30 +338,15 @@ void frmMain::tmrCmdDelay_Timer() { CmdDelayWait = false; }
 // ---- Enabling and page rules ----
 
 void frmMain::EnableButtons(bool enable) {
-  for (QPushButton* button : characterizePage->cbCharButton) button->setEnabled(enable);
-  for (QPushButton* button : fileTransferPage->cbFTButton) button->setEnabled(enable);
+  characterizePage->setDeviceControlsEnabled(enable);
+  fileTransferPage->setDeviceControlsEnabled(enable);
   mnuFileOpen->setEnabled(enable);
   if (!enable) {
     mnuFileSave->setEnabled(false);
     mnuFileSaveAs->setEnabled(false);
   }
-  for (QWidget* control : {static_cast<QWidget*>(fileTransferPage->cboProdIdx),
-                           static_cast<QWidget*>(fileTransferPage->cboLangIdx),
-                           static_cast<QWidget*>(fileTransferPage->lblProdIdx),
-                           static_cast<QWidget*>(fileTransferPage->lblLangIdx),
-                           static_cast<QWidget*>(testCmdsPage->cbTestCmdExecute),
-                           static_cast<QWidget*>(testCmdsPage->cbTCPwrDwn),
-                           static_cast<QWidget*>(testCmdsPage->cboTestCmd)})
-    control->setEnabled(enable);
-  // The selectors are enabled by the list refresh once it has filled them.
-  for (QWidget* control : {static_cast<QWidget*>(customerPage->cboUserLangList),
-                           static_cast<QWidget*>(customerPage->cbUserLang[0]),
-                           static_cast<QWidget*>(customerPage->cbUserLang[1]),
-                           static_cast<QWidget*>(customerPage->cboUserProdList),
-                           static_cast<QWidget*>(customerPage->cbUserProd[0]),
-                           static_cast<QWidget*>(customerPage->cbUserProd[1])})
-    control->setEnabled(false);
-  customerPage->cbUserSendFile->setEnabled(enable && customerPage->filePanelShown());
+  testCmdsPage->setDeviceControlsEnabled(enable);
+  customerPage->setDeviceControlsEnabled(enable);
   MessageToDebug(QStringLiteral("EnableButtons"));
 }
 

@@ -101,3 +101,9 @@ bool CharacterizePage::eventFilter(QObject* watched, QEvent* event) {
   }
   return QWidget::eventFilter(watched, event);
 }
+
+void CharacterizePage::setDeviceControlsEnabled(bool enable) {
+  for (QPushButton* button : cbCharButton) button->setEnabled(enable);
+}
+
+void CharacterizePage::clearSerialNumber() { txtSN->clear(); }

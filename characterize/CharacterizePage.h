@@ -25,6 +25,10 @@ class CharacterizePage : public QWidget {
   void CharPathCheck();
   // Opens the folder chooser at the folder; a choice becomes the folder.
   void txtCharPath_DblClick();
+  // The buttons that need the meter follow the connection.
+  void setDeviceControlsEnabled(bool enable);
+  // Start-up: no meter's serial number is known yet.
+  void clearSerialNumber();
 
   QPushButton* cbCharButton[ButtonCount] = {};
   QLineEdit* txtSN = nullptr;

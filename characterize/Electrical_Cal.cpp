@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "ErrHdlr.h"
-#include "VbMath.h"
+#include "CheckedMath.h"
 
-using vbmath::Checked;
-using vbmath::Div;
-using vbmath::Sqr;
+using checked::Checked;
+using checked::Div;
+using checked::Sqr;
 
 const std::array<ElPoint, 8> ElReference = {{
     {-1.0169552352E-05, -0.00010001846484},

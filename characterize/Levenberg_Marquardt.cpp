@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Solve_Linear_System.h"
-#include "VbMath.h"
+#include "CheckedMath.h"
 
 namespace {
 constexpr double kJacobianStep = 0.0005;
@@ -17,7 +17,7 @@ double MaxAbs(const LmVector& v) {
 double Dot(const LmVector& a, const LmVector& b) {
   double s = 0;
   for (int i = 0; i < LmSize; ++i) s += a[i] * b[i];
-  return vbmath::Checked(s);
+  return checked::Checked(s);
 }
 
 // N = J Jt and g = J r.
@@ -44,7 +44,7 @@ LmMatrix NumericalJacobian(const LmVector& x, const ResidualFunction& f) {
     xm[i] -= kJacobianStep;
     f(xp, up);
     f(xm, down);
-    for (int k = 0; k < LmSize; ++k) j[i][k] = vbmath::Checked((up[k] - down[k]) / (2 * kJacobianStep));
+    for (int k = 0; k < LmSize; ++k) j[i][k] = checked::Checked((up[k] - down[k]) / (2 * kJacobianStep));
   }
   return j;
 }
@@ -54,7 +54,7 @@ LmVector LevenbergMarquardt(const LmVector& x0, double eps1, double eps2, double
   int evaluations = 0;
   auto eval = [&](const LmVector& x, LmVector& r) {
     ++evaluations;
-    return vbmath::Checked(f(x, r));
+    return checked::Checked(f(x, r));
   };
   auto jacobian = [&](const LmVector& x) {
     evaluations += 2 * LmSize;
@@ -104,7 +104,7 @@ LmVector LevenbergMarquardt(const LmVector& x0, double eps1, double eps2, double
     const double costNew = eval(xn, rn);
     LmVector muhMinusG;
     for (int i = 0; i < LmSize; ++i) muhMinusG[i] = mu * h[i] - g[i];
-    const double rho = vbmath::Div(cost - costNew, 0.5 * Dot(h, muhMinusG));
+    const double rho = checked::Div(cost - costNew, 0.5 * Dot(h, muhMinusG));
 
     if (rho > 0) {
       x = xn;
@@ -119,8 +119,8 @@ LmVector LevenbergMarquardt(const LmVector& x0, double eps1, double eps2, double
       nu = 2;
       it.accepted = true;
     } else {
-      mu = vbmath::Checked(mu * nu);
-      nu = vbmath::Checked(2 * nu);
+      mu = checked::Checked(mu * nu);
+      nu = checked::Checked(2 * nu);
     }
     if (report) report->iterations.push_back(it);
   }

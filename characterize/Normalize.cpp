@@ -8,10 +8,10 @@
 #include "Latin1.h"
 #include "NumberFormat.h"
 #include "ProgramFolder.h"
-#include "VbMath.h"
+#include "CheckedMath.h"
 
-using vbmath::Checked;
-using vbmath::Div;
+using checked::Checked;
+using checked::Div;
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");

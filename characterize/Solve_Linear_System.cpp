@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ErrHdlr.h"
-#include "VbMath.h"
+#include "CheckedMath.h"
 
 double SolveLinearSystem(AugmentedMatrix& a, std::vector<double>& x) {
   const int n = int(x.size());
@@ -30,7 +30,7 @@ double SolveLinearSystem(AugmentedMatrix& a, std::vector<double>& x) {
     for (int i = k + 1; i <= n; ++i) {
       const double m = a(k, i) / a(k, k);
       a(k, i) = 0;
-      for (int j = k + 1; j <= n + 1; ++j) a(j, i) = vbmath::Checked(a(j, i) - m * a(j, k));
+      for (int j = k + 1; j <= n + 1; ++j) a(j, i) = checked::Checked(a(j, i) - m * a(j, k));
     }
   }
 
@@ -41,6 +41,6 @@ double SolveLinearSystem(AugmentedMatrix& a, std::vector<double>& x) {
   for (int i = n; i >= 1; --i) x[i - 1] = a(n + 1, i) / a(i, i);
   for (int i = n - 1; i >= 1; --i)
     for (int j = i + 1; j <= n; ++j) x[i - 1] -= a(j, i) / a(i, i) * x[j - 1];
-  for (int i = 0; i < n; ++i) vbmath::Checked(x[i]);
+  for (int i = 0; i < n; ++i) checked::Checked(x[i]);
   return product;
 }

@@ -2,7 +2,7 @@
 // scripts and for checking a meter without the window.
 //
 //   tessik-cli [--simulated-meter[=FOLDER]] [--program-folder DIR] [--trace] OPERATION [ARGUMENTS...]
-//   tessik-cli normalize ...   (the Characterize page's normalization, see NormalizeCommand.h)
+//   tessik-cli [OPTIONS] LOCAL-OPERATION [ARGUMENTS...]   (see LocalOperations.cpp)
 //
 // Exit codes: 0 nothing was logged, 1 an error was logged, 2 usage error.
 
@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "CliCommon.h"
 #include "CommandCatalog.h"
 #include "ErrHdlr.h"
 #include "ProgramFolder.h"
@@ -18,29 +19,11 @@
 #include "Version.h"
 #include "ZelHID.h"
 
-#ifdef TESSIK_HAVE_NORMALIZE
-#include "NormalizeCommand.h"
-#endif
-
 namespace {
-
-int g_loggedErrors = 0;
-
-void Print(FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
-// Every logged error appears once on standard error (and, as always, in Errors.Txt).
-void EchoError(const QString& report) {
-  ++g_loggedErrors;
-  Print(stderr, report + QLatin1Char('\n'));
-}
 
 QString Usage() {
   QString text = QStringLiteral(
       "usage: tessik-cli [--simulated-meter[=FOLDER]] [--program-folder DIR] [--trace] OPERATION [ARGUMENTS...]\n"
-      "       tessik-cli normalize --folder DIR --serial SERIAL [--force] [--program-folder DIR]\n"
       "\n"
       "Runs one meter operation and prints its result. Exit code 0: no error was\n"
       "logged; 1: an error was logged (shown on standard error and in Errors.Txt);\n"
@@ -53,19 +36,16 @@ QString Usage() {
       "  --trace                     print the debug and HID diagnostics lines on standard error\n"
       "  --help, --version\n"
       "\n"
-      "Operations (numbers in decimal; FILE is a text file sent as it is read):\n");
+      "Operations of the program:\n");
+  for (const LocalOperation& operation : LocalOperations())
+    text += QStringLiteral("  %1 %2\n      %3\n").arg(operation.name, operation.arguments, operation.summary);
+  text += QStringLiteral("\nMeter operations (numbers in decimal; FILE is a text file sent as it is read):\n");
   for (const CatalogOperation& operation : CommandCatalog()) text += QStringLiteral("  ") + operation.usage() + QLatin1Char('\n');
   return text;
 }
 
-int UsageError(const QString& problem) {
-  Print(stderr, QStringLiteral("tessik-cli: ") + problem + QStringLiteral("\n(see tessik-cli --help)\n"));
-  return 2;
-}
-
 struct Options {
-  MeterOptions meter;
-  bool trace = false;
+  CliContext context;
   QString operation;
   QStringList args;
 };
@@ -79,10 +59,10 @@ QString ParseOptions(const QStringList& all, Options& options, bool& help, bool&
       help = true;
     } else if (arg == QStringLiteral("--version")) {
       version = true;
-    } else if (QString error; TakeMeterOption(all, i, options.meter, error)) {
+    } else if (QString error; TakeMeterOption(all, i, options.context.meter, error)) {
       if (!error.isEmpty()) return error;
     } else if (arg == QStringLiteral("--trace")) {
-      options.trace = true;
+      options.context.trace = true;
     } else if (arg.startsWith(QLatin1Char('-'))) {
       return QStringLiteral("unknown option ") + arg;
     } else {
@@ -94,6 +74,13 @@ QString ParseOptions(const QStringList& all, Options& options, bool& help, bool&
   return {};
 }
 
+// Only an error log that cannot be written leaves an operation's trap.
+int LogUnwritable(const AppError& e) {
+  PrintLine(stderr, QStringLiteral("Err ") + QString::number(e.number()) + QStringLiteral(", ") + e.description() +
+                        QStringLiteral(", ") + ProgramFilePath(QStringLiteral("Errors.Txt")));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -102,14 +89,6 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("tessik"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TESSIK_VERSION_TEXT));
   const QStringList all = QCoreApplication::arguments().mid(1);
-
-  if (!all.isEmpty() && all.first() == QStringLiteral("normalize")) {
-#ifdef TESSIK_HAVE_NORMALIZE
-    return RunNormalizeCommand(all);
-#else
-    return UsageError(QStringLiteral("this build has no normalize command"));
-#endif
-  }
 
   Options options;
   bool help = false, version = false;
@@ -124,25 +103,26 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (options.operation.isEmpty()) return UsageError(QStringLiteral("no operation given"));
-  if (options.operation == QStringLiteral("normalize")) {  // with the program folder given first
-#ifdef TESSIK_HAVE_NORMALIZE
-    QStringList args = options.args;
-    if (!options.meter.programFolder.isEmpty()) args << QStringLiteral("--program-folder") << options.meter.programFolder;
-    return RunNormalizeCommand(args);
-#else
-    return UsageError(QStringLiteral("this build has no normalize command"));
-#endif
-  }
+  const LocalOperation* local = FindLocalOperation(options.operation);
   const CatalogOperation* operation = FindCatalogOperation(options.operation);
-  if (!operation) return UsageError(QStringLiteral("unknown operation ") + options.operation);
+  if (!local && !operation) return UsageError(QStringLiteral("unknown operation ") + options.operation);
 
-  if (!options.meter.programFolder.isEmpty()) SetProgramFolder(options.meter.programFolder);
+  if (!options.context.meter.programFolder.isEmpty()) SetProgramFolder(options.context.meter.programFolder);
   ShowErrorMessages = false;  // no boxes here: errors are echoed on standard error
-  SetErrorObserver(EchoError);
-  if (options.trace) {
-    const auto echo = [](const QString& line) { Print(stderr, line + QLatin1Char('\n')); };
+  EchoLoggedErrors();
+  if (options.context.trace) {
+    const auto echo = [](const QString& line) { PrintLine(stderr, line); };
     QObject::connect(&DebugList(), &MessageList::lineAdded, echo);
     QObject::connect(&HidDiagList(), &MessageList::lineAdded, echo);
+  }
+
+  if (local) {
+    try {
+      ApplyMeterOptions(options.context.meter);
+      return local->run(options.args, options.context);
+    } catch (const AppError& e) {
+      return LogUnwritable(e);
+    }
   }
 
   // A file argument is read (with OpenFile) before the meter is touched.
@@ -150,23 +130,20 @@ int main(int argc, char* argv[]) {
   const QString wrong = ConvertCatalogArgs(*operation, options.args, values);
   if (!wrong.isEmpty()) {
     UsageError(wrong);
-    return g_loggedErrors > 0 ? 1 : 2;
+    return LoggedErrorCount() > 0 ? 1 : 2;
   }
 
   QString result;
   try {
-    ApplyMeterOptions(options.meter);
+    ApplyMeterOptions(options.context.meter);
     FindDevice();  // when no meter is found the operation reports "Device Not Connected" itself
     result = operation->run(values);
     CloseDevice();
   } catch (const AppError& e) {
-    // Only an error log that cannot be written leaves an operation's trap.
-    EchoError(QStringLiteral("Err ") + QString::number(e.number()) + QStringLiteral(", ") + e.description() +
-              QStringLiteral(", ") + ProgramFilePath(QStringLiteral("Errors.Txt")));
-    return 1;
+    return LogUnwritable(e);
   }
 
   if (operation->hasResult) Print(stdout, result + QLatin1Char('\n'));
   std::fflush(stdout);
-  return g_loggedErrors > 0 ? 1 : 0;
+  return LoggedErrorCount() > 0 ? 1 : 0;
 }

@@ -192,6 +192,14 @@ void CustomerPage::InitLayout() {
 
 bool CustomerPage::filePanelShown() const { return !fraUserProd->isHidden() || !fraUserLang->isHidden(); }
 
+void CustomerPage::setDeviceControlsEnabled(bool enable) {
+  for (QWidget* control : {static_cast<QWidget*>(cboUserLangList), static_cast<QWidget*>(cbUserLang[0]),
+                           static_cast<QWidget*>(cbUserLang[1]), static_cast<QWidget*>(cboUserProdList),
+                           static_cast<QWidget*>(cbUserProd[0]), static_cast<QWidget*>(cbUserProd[1])})
+    control->setEnabled(false);
+  cbUserSendFile->setEnabled(enable && filePanelShown());
+}
+
 void CustomerPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   placeFrames();

@@ -25,6 +25,9 @@ class CustomerPage : public QWidget {
   void InitLayout();
   // True while the product or the language panel is shown.
   bool filePanelShown() const;
+  // The controls that need the meter follow the connection; the selectors
+  // wait for the list refresh, which enables them once it has filled them.
+  void setDeviceControlsEnabled(bool enable);
 
   // Pending-refresh marks of the two selector lists ("1" pending, "0" none).
   void setRefreshMarks(const QString& mark);

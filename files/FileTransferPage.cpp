@@ -58,3 +58,15 @@ FileTransferPage::FileTransferPage(QWidget* parent) : QWidget(parent) {
   layout->addLayout(buttons);
   layout->addWidget(fraFileViewer, 1);
 }
+
+void FileTransferPage::FillIndexLists() {
+  FillNumberList(cboProdIdx, 19);
+  FillNumberList(cboLangIdx, 11);
+}
+
+void FileTransferPage::setDeviceControlsEnabled(bool enable) {
+  for (QPushButton* button : cbFTButton) button->setEnabled(enable);
+  for (QWidget* control : {static_cast<QWidget*>(cboProdIdx), static_cast<QWidget*>(cboLangIdx),
+                           static_cast<QWidget*>(lblProdIdx), static_cast<QWidget*>(lblLangIdx)})
+    control->setEnabled(enable);
+}

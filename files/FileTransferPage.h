@@ -15,6 +15,10 @@ class FileTransferPage : public QWidget {
  public:
   static constexpr int ButtonCount = 8;
   explicit FileTransferPage(QWidget* parent = nullptr);
+  // The slot index lists: products 0 to 19, languages 0 to 11.
+  void FillIndexLists();
+  // The controls that need the meter follow the connection.
+  void setDeviceControlsEnabled(bool enable);
 
   QPushButton* cbFTButton[ButtonCount] = {};
   QGroupBox* fraProduct = nullptr;

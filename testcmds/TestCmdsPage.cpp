@@ -218,3 +218,14 @@ void TestCmdsPage::FillCellChannelList() {
   lstCellDataCh->clear();
   for (int channel = 0; channel <= 21; ++channel) lstCellDataCh->addItem(QStringLiteral("Ch") + QString::number(channel));
 }
+
+void TestCmdsPage::FillIndexLists() {
+  FillNumberList(cboTCProdIdx, 19);
+  FillNumberList(cboTCLangIdx, 11);
+}
+
+void TestCmdsPage::setDeviceControlsEnabled(bool enable) {
+  for (QWidget* control : {static_cast<QWidget*>(cbTestCmdExecute), static_cast<QWidget*>(cbTCPwrDwn),
+                           static_cast<QWidget*>(cboTestCmd)})
+    control->setEnabled(enable);
+}

@@ -23,6 +23,10 @@ class TestCmdsPage : public QWidget {
   void FillTestCmdList();
   void FillMenuTextList();
   void FillCellChannelList();
+  // The slot index lists: products 0 to 19, languages 0 to 11.
+  void FillIndexLists();
+  // The controls that need the meter follow the connection.
+  void setDeviceControlsEnabled(bool enable);
 
   QComboBox* cboTestCmd = nullptr;
   QPushButton* cbTestCmdExecute = nullptr;

@@ -12,7 +12,7 @@
 #include "CharCreateNorm.h"
 #include "ErrHdlr.h"
 #include "ForwardModel.h"
-#include "NormalizeCommand.h"
+#include "NormalizeOperation.h"
 #include "Normalize.h"
 #include "TestSupport.h"
 
@@ -652,6 +652,9 @@ void TestNormalize::commandUsage_data() {
   QTest::newRow("given twice") << QStringList{"--folder", "/tmp", "--serial", "12", "--serial", "13"};
   QTest::newRow("program folder missing") << QStringList{"--folder", "/tmp", "--serial", "1", "--program-folder", "/no/such"};
   QTest::newRow("separator in serial") << QStringList{"--folder", "/tmp", "--serial", "a/b"};
+  QTest::newRow("six digits") << QStringList{"--folder", "/tmp", "--serial", "900012"};
+  QTest::newRow("letter in serial") << QStringList{"--folder", "/tmp", "--serial", "12A"};
+  QTest::newRow("empty serial") << QStringList{"--folder", "/tmp", "--serial", ""};
 }
 
 void TestNormalize::commandUsage() {

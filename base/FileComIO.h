@@ -50,8 +50,5 @@ qint16 SplitFields(const QString& text, const QString& delimiter, QStringList& l
 QString NextLine(const QString& text, int& position);
 inline bool MoreLines(const QString& text, int position) { return position <= text.size(); }
 
-// The run-time error number for a failed file operation.
-qint32 FileErrorNumber(const class QFileDevice& file);
-
 // Removes blanks (spaces only) at both ends, as the system's trim does.
 QString TrimBlanks(const QString& text);

@@ -1,28 +1,21 @@
-#include "NormalizeCommand.h"
+#include "NormalizeOperation.h"
 
 #include <QFileInfo>
 #include <cstdio>
 
 #include "CharCreateNorm.h"
+#include "CliCommon.h"
 #include "ErrHdlr.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
 namespace {
-void Print(FILE* stream, const QString& text) {
-  QString out = text;
-  out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  const QByteArray bytes = out.toLocal8Bit() + '\n';
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-  std::fflush(stream);
-}
-
 // Prints every message and answers it as the options say.
 class CommandPrompter : public Prompter {
  public:
   CommandPrompter(bool force, FILE* out) : force_(force), out_(out) {}
   MsgAnswer message(const MessageRequest& request) override {
-    Print(out_, request.text);
+    PrintMessage(out_, request.text);
     if (request.text.endsWith(QStringLiteral(" Create File Anyway?"))) return force_ ? MsgAnswer::Yes : MsgAnswer::No;
     return request.preselected();
   }
@@ -37,8 +30,8 @@ class CommandPrompter : public Prompter {
 };
 
 int UsageError(FILE* err, const QString& why) {
-  Print(err, QStringLiteral("tessik-cli normalize: ") + why);
-  Print(err, NormalizeUsage());
+  PrintLine(err, QStringLiteral("tessik-cli normalize: ") + why);
+  PrintLine(err, NormalizeUsage());
   return 2;
 }
 }  // namespace
@@ -88,10 +81,8 @@ int RunNormalizeCommand(const QStringList& argsIn, FILE* out, FILE* err) {
   }
   if (!haveFolder || folder.isEmpty()) return UsageError(err, QStringLiteral("--folder DIR is required"));
   if (!haveSerial) return UsageError(err, QStringLiteral("--serial SERIAL is required"));
-  const QString padded = PadSerialNumber(serial);
-  for (QChar c : padded)
-    if (c.unicode() < 32 || c == QLatin1Char('/') || c == QLatin1Char('\\'))
-      return UsageError(err, QStringLiteral("the serial number cannot be part of a file name"));
+  QString padded;
+  if (const QString wrong = SerialArgument(serial, padded); !wrong.isEmpty()) return UsageError(err, wrong);
   if (haveProgramFolder) {
     if (!QFileInfo(programFolder).isDir()) return UsageError(err, QStringLiteral("no folder ") + programFolder);
     SetProgramFolder(programFolder);
@@ -104,10 +95,10 @@ int RunNormalizeCommand(const QStringList& argsIn, FILE* out, FILE* err) {
   ShowErrorMessages = true;  // logged errors are shown as the page shows them
   bool written = false;
   try {
-    written = CreateNormalizationFile(folder, serial);
+    written = CreateNormalizationFile(folder, padded);
   } catch (const AppError& e) {
     // Only an error log that cannot be written gets here.
-    Print(err, QStringLiteral("Err ") + QString::number(e.number()) + QStringLiteral(", ") + e.description());
+    PrintLine(err, QStringLiteral("Err ") + QString::number(e.number()) + QStringLiteral(", ") + e.description());
   }
   ShowErrorMessages = previousShow;
   SetPrompter(previous);

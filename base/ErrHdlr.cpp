@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "AppTitle.h"
-#include "FileComIO.h"
+#include "LogFile.h"
 #include "ProgramFolder.h"
 #include "Prompts.h"
 
@@ -94,6 +94,15 @@ QString RunTimeErrorText(qint32 number) {
   }
 }
 
+qint32 FileErrorNumber(QFileDevice::FileError error) {
+  switch (error) {
+    case QFileDevice::PermissionsError: return ErrPermissionDenied;
+    case QFileDevice::ResourceError: return ErrDiskFull;
+    case QFileDevice::WriteError: return ErrDeviceIo;
+    default: return ErrPathFileAccess;
+  }
+}
+
 void RaiseError(qint32 number, const QString& description) {
   SetCurrentError(number, description);
   throw AppError(number, description);
@@ -133,8 +142,10 @@ void LogError(const QString& where) {
 
   if (ShowErrorMessages) MsgBox(report, MsgIcon::Critical, MsgButtons::Ok);
 
-  AppendToFile(ProgramFilePath(QStringLiteral("Errors.Txt")),
-               LogBytes(ErrorLogTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(", ") + report) + "\r\n");
+  const QFileDevice::FileError written =
+      AppendToLog(ProgramFilePath(QStringLiteral("Errors.Txt")),
+                  LogBytes(ErrorLogTimeStamp(QDateTime::currentDateTime()) + QStringLiteral(", ") + report) + "\r\n");
+  if (written != QFileDevice::NoError) RaiseRunTimeError(FileErrorNumber(written));
 
   if (g_observer) g_observer(report);
 }

@@ -5,6 +5,7 @@
 // place text. Application conditions are raised with RaiseAppError(code) and
 // always carry the error number 8; run-time faults carry numbers of their own.
 
+#include <QFileDevice>
 #include <QString>
 #include <exception>
 #include <utility>
@@ -81,6 +82,10 @@ class AppError : public std::exception {
 QString AppErrorText(qint32 code);
 // The message of a run-time error number.
 QString RunTimeErrorText(qint32 number);
+
+// The run-time error number for a failed file operation.
+qint32 FileErrorNumber(QFileDevice::FileError error);
+inline qint32 FileErrorNumber(const QFileDevice& file) { return FileErrorNumber(file.error()); }
 
 [[noreturn]] void RaiseAppError(qint32 code);
 [[noreturn]] void RaiseRunTimeError(qint32 number);

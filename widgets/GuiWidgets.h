@@ -55,5 +55,7 @@ class TextWindowView : public QPlainTextEdit {
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent = nullptr);
 // A label tied to the control it describes (screen readers read it for the control).
 QLabel* BuddyLabel(const QString& name, const QString& caption, QWidget* buddy, QWidget* parent = nullptr);
+// Fills a combo box with the numbers 0 to last and selects 0 (the slot index lists).
+void FillNumberList(class QComboBox* list, int last);
 // The design name of an element of a control array: "cbFTButton_5".
 QString ArrayName(const QString& name, int index);

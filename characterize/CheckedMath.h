@@ -7,7 +7,7 @@
 
 #include "ErrHdlr.h"
 
-namespace vbmath {
+namespace checked {
 
 // Raises "Overflow" for an infinite or undefined result.
 inline double Checked(double v) {
@@ -27,4 +27,4 @@ inline double Sqr(double v) {
   return std::sqrt(v);
 }
 
-}  // namespace vbmath
+}  // namespace checked

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "ErrHdlr.h"
+#include "LogFile.h"
 #include "Latin1.h"
 #include "Prompts.h"
 #include "Sinks.h"
@@ -72,15 +73,6 @@ void DeleteFile(const QString& path) {
   if (file.exists() && !file.remove()) RaiseRunTimeError(FileErrorNumber(file));
 }
 }  // namespace
-
-qint32 FileErrorNumber(const QFileDevice& f) {
-  switch (f.error()) {
-    case QFileDevice::PermissionsError: return ErrPermissionDenied;
-    case QFileDevice::ResourceError: return ErrDiskFull;
-    case QFileDevice::WriteError: return ErrDeviceIo;
-    default: return ErrPathFileAccess;
-  }
-}
 
 QString EncodingName(const QByteArray& bytes) {
   switch (EncodingOf(bytes)) {
@@ -167,9 +159,8 @@ void FileOut(const QString& path, const QString& text, int mode) {
 }
 
 void AppendToFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) RaiseRunTimeError(ErrPathFileAccess);
-  if (file.write(bytes) != bytes.size() || !file.flush()) RaiseRunTimeError(ErrDeviceIo);
+  const QFileDevice::FileError error = AppendToLog(path, bytes);
+  if (error != QFileDevice::NoError) RaiseRunTimeError(FileErrorNumber(error));
 }
 
 bool FileExists(const QString& path) {

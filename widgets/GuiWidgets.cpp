@@ -1,5 +1,7 @@
 #include "GuiWidgets.h"
 
+#include <QComboBox>
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -93,3 +95,9 @@ QLabel* BuddyLabel(const QString& name, const QString& caption, QWidget* buddy, 
 }
 
 QString ArrayName(const QString& name, int index) { return name + QLatin1Char('_') + QString::number(index); }
+
+void FillNumberList(QComboBox* list, int last) {
+  list->clear();
+  for (int i = 0; i <= last; ++i) list->addItem(QString::number(i));
+  list->setCurrentIndex(0);
+}

@@ -1,0 +1,49 @@
+#include "CliCommon.h"
+
+#include "ErrHdlr.h"
+
+namespace {
+int g_loggedErrors = 0;
+
+void EchoError(const QString& report) {
+  ++g_loggedErrors;
+  PrintLine(stderr, report);
+}
+}  // namespace
+
+void Print(FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+void PrintLine(FILE* stream, const QString& text) { Print(stream, text + QLatin1Char('\n')); }
+
+void PrintMessage(FILE* stream, const QString& text) {
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  PrintLine(stream, lines);
+}
+
+int UsageError(const QString& problem) {
+  Print(stderr, QStringLiteral("tessik-cli: ") + problem + QStringLiteral("\n(see tessik-cli --help)\n"));
+  return 2;
+}
+
+void EchoLoggedErrors() { SetErrorObserver(EchoError); }
+
+int LoggedErrorCount() { return g_loggedErrors; }
+
+QString SerialArgument(const QString& text, QString& padded) {
+  if (text.isEmpty() || text.size() > 5) return QStringLiteral("the serial number must be 1 to 5 digits");
+  for (QChar c : text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return QStringLiteral("the serial number must be 1 to 5 digits");
+  padded = text.rightJustified(5, QLatin1Char('0'));
+  return {};
+}
+
+const LocalOperation* FindLocalOperation(const QString& name) {
+  for (const LocalOperation& operation : LocalOperations())
+    if (operation.name == name) return &operation;
+  return nullptr;
+}
