@@ -375,9 +375,7 @@ bool frmMain::ConfirmAbandonChanges() {
   return MsgBox(QStringLiteral("Abandon Changes?"), MsgIcon::Exclamation, MsgButtons::YesNo, 1) != MsgAnswer::No;
 }
 
-void frmMain::UpdateExeTimePanel(qint32 execTimeMs) {
-  StatusBarPanels().setText(2, QString::number(execTimeMs) + QStringLiteral(" mS"));
-}
+void frmMain::UpdateExeTimePanel(qint32 execTimeMs) { ::UpdateExeTimePanel(execTimeMs); }
 
 // ---- Menus ----
 

@@ -104,32 +104,38 @@ bool OpenFile(const QString& path, QString& text) {
   return read;
 }
 
-bool SaveTextFile(const QString& path, const QString& text, bool appendAllowed) {
-  if (path.isEmpty() || path == QStringLiteral("*.txt")) return false;
+SaveOutcome SaveTextFileOutcome(const QString& path, const QString& text, bool appendAllowed) {
+  if (path.isEmpty() || path == QStringLiteral("*.txt")) return SaveOutcome::NotWritten;
   QString existing;
-  bool cancelled = false;
+  bool keep = false;
   Trap(path, [&] {
+    // Writing through a link would change a file elsewhere.
+    if (QFileInfo(path).isSymLink()) {
+      keep = true;
+      RaiseRunTimeError(ErrPathFileAccess);
+    }
     if (!HasContent(path)) return;
     if (appendAllowed) {
       const MsgAnswer answer =
           MsgBox(path + " Already Exists." + kCrLf + "Yes - Append Data to End Of File" + kCrLf +
                      " No - OverWrite File with New Data?" + kCrLf,
                  MsgIcon::Exclamation, MsgButtons::YesNoCancel);
-      if (answer == MsgAnswer::Yes) {
-        OpenFile(path, existing);
-      } else if (answer == MsgAnswer::Cancel) {
-        cancelled = true;
-      }
+      // The old text is kept only when all of it could be read.
+      if (answer == MsgAnswer::Yes) keep = !OpenFile(path, existing);
+      else if (answer == MsgAnswer::Cancel) keep = true;
     } else if (MsgBox(path + " Already Exists.  Overwrite?", MsgIcon::Exclamation, MsgButtons::YesNo, 1) !=
                MsgAnswer::Yes) {
-      cancelled = true;
+      keep = true;
     }
   });
-  if (cancelled) return false;
+  if (keep) return SaveOutcome::NotWritten;
   // The replaced file is swapped in only once the new one is complete.
   const bool written = Trap(path, [&] { WriteWholeFile(path, Utf16LeWithMark(existing + text)); });
-  if (written) NeedsSaved = false;
-  return written;
+  return written ? SaveOutcome::Written : SaveOutcome::Failed;
+}
+
+bool SaveTextFile(const QString& path, const QString& text, bool appendAllowed) {
+  return SaveTextFileOutcome(path, text, appendAllowed) == SaveOutcome::Written;
 }
 
 void FileOut(const QString& path, const QString& text, int mode) {

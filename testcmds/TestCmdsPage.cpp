@@ -12,64 +12,7 @@
 
 #include "GuiWidgets.h"
 #include "Sinks.h"
-
-QStringList TestCommandCatalogue() {
-  return {QStringLiteral("Get Key File"),
-          QStringLiteral("Get Product File"),
-          QStringLiteral("Get Product Name"),
-          QStringLiteral("Get All Product Names for LangIdx"),
-          QStringLiteral("Delete Product"),
-          QStringLiteral("Delete All Products for LangIdx"),
-          QStringLiteral("Delete All Products"),
-          QStringLiteral("Get Language File"),
-          QStringLiteral("Get Language Description"),
-          QStringLiteral("List All Language Descriptions"),
-          QStringLiteral("Delete Language"),
-          QStringLiteral("Delete All Languages"),
-          QStringLiteral("Get Selected ProdIdx and LangIdx"),
-          QStringLiteral("Set ProdIdx and LangIdx"),
-          QStringLiteral("Get User File"),
-          QStringLiteral("Get All Cell Data"),
-          QStringLiteral("Get Accelerometer PosXYZ"),
-          QStringLiteral("Get Measured Values"),
-          QStringLiteral("Get Normalized Temperatures"),
-          QStringLiteral("Get Software Info"),
-          QStringLiteral("Get Program Space Checksum"),
-          QStringLiteral("Test NVM"),
-          QStringLiteral("Control Vpp Generator"),
-          QStringLiteral("Control Backlight"),
-          QStringLiteral("Control Factory Test Mode"),
-          QStringLiteral("Control LCD Test"),
-          QStringLiteral("Get Switch Status"),
-          QStringLiteral("Get Analog Values"),
-          QStringLiteral("Ping Device"),
-          QStringLiteral("Get Prototype Data"),
-          QStringLiteral("Issue Error Code"),
-          QStringLiteral("Get Error Code Buffer"),
-          QStringLiteral("Get Max Number of Products"),
-          QStringLiteral("Get Max Number of Languages"),
-          QStringLiteral("Issue Unknown Command"),
-          QStringLiteral("Send Text to Display"),
-          QStringLiteral("Initiate Empty Cell Measurement"),
-          QStringLiteral("Initiate Full Cell Measurement")};
-}
-
-QStringList MenuTextIdentifiers() {
-  QStringList ids{QStringLiteral("Desc")};
-  const auto series = [&ids](const char* prefix, int count) {
-    for (int i = 1; i <= count; ++i) ids.append(QString::fromLatin1(prefix) + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
-  };
-  series("MTA", 12);
-  series("MTB", 1);
-  series("MTC", 5);
-  series("MTD", 5);
-  for (const char* single : {"MTE", "MTF", "MTG", "MTH", "MTJ", "MTK"}) series(single, 1);
-  series("MTL", 3);
-  series("MTM", 4);
-  series("MTN", 3);
-  series("MTP", 4);
-  return ids;
-}
+#include "TestCommands.h"
 
 namespace {
 QRadioButton* Option(const QString& name, int index, const QString& caption, QWidget* parent) {

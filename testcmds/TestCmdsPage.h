@@ -56,8 +56,3 @@ class TestCmdsPage : public QWidget {
   ClickFrame* fraTestResponse = nullptr;
   TextWindowView* utxtTestResponse = nullptr;
 };
-
-// The catalogue of test commands; the position is the command number.
-QStringList TestCommandCatalogue();
-// The 44 menu text identifiers of the display list.
-QStringList MenuTextIdentifiers();

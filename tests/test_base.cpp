@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QTest>
 
 #include "ErrHdlr.h"
@@ -34,6 +35,7 @@ class TestBase : public QObject {
   void openFileMissingAndEmpty();
   void saveTextFileNewAndAppend();
   void saveTextFileQuestions();
+  void saveTextFileRefusesLink();
   void fileOutModes();
   void fileExistsDeletesEmpty();
   void fileTypeOf();
@@ -212,7 +214,7 @@ void TestBase::saveTextFileNewAndAppend() {
   NeedsSaved = true;
   QVERIFY(SaveTextFile(dir.filePath("new.txt"), "x", true));
   QCOMPARE(ReadAll(dir.filePath("new.txt")), QByteArray("\xFF\xFE\x78\x00", 4));
-  QVERIFY(!NeedsSaved);
+  QVERIFY(NeedsSaved);  // only the Customer page's Save and Save As clear it
 
   WriteAll(dir.filePath("ansi.txt"), "A");
   prompts.expectMessage(" Already Exists.\r\nYes - Append Data to End Of File\r\n No - OverWrite File with New Data?\r\n",
@@ -248,6 +250,19 @@ void TestBase::saveTextFileQuestions() {
   QVERIFY(SaveTextFile(path, "z", false));
   QCOMPARE(ReadAll(path), QByteArray("\xFF\xFE\x7A\x00", 4));
   QVERIFY(prompts.allUsed());
+}
+
+void TestBase::saveTextFileRefusesLink() {
+  TempProgramFolder folder;
+  ScriptedPrompter prompts;
+  prompts.allowErrorMessages();
+  const QString target = folder.file("target.txt"), link = folder.file("link.txt");
+  WriteAll(target, "old");
+  QVERIFY(QFile::link(target, link));
+  QCOMPARE(SaveTextFileOutcome(link, "new", false), SaveOutcome::NotWritten);
+  QCOMPARE(ReadAll(target), QByteArray("old"));
+  QVERIFY(QFileInfo(link).isSymLink());
+  QCOMPARE(folder.errorLog(), QStringList{"Err 75, Path/File access error, " + link});
 }
 
 void TestBase::fileOutModes() {
