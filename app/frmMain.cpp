@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -123,6 +124,17 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   buildMenus();
   buildStatusBar();
   SetCustomerTextSource([] { return QString(); });
+  // A whole-meter copy or send shows its progress here and keeps the user on its page.
+  connect(fileTransferPage, &FileTransferPage::progressChanged, this, [this](int done, int total) {
+    sbProgress->setVisible(total > 0);
+    sbProgress->setRange(0, qMax(total, 1));
+    sbProgress->setValue(done);
+  });
+  connect(fileTransferPage, &FileTransferPage::wholeMeterActionRunning, this, [this](bool running) {
+    mnuFile->menuAction()->setEnabled(!running);
+    SSTab->tabBar()->setEnabled(!running);
+  });
+  testCmdsPage->setReportFolderSource([this] { return fileTransferPage->dataPath(); });
   connect(SSTab, &QTabWidget::currentChanged, this, [this] { guarded("SSTab_Click", [this] { SSTab_Click(); }); });
 }
 
@@ -208,6 +220,12 @@ void frmMain::buildStatusBar() {
     if (panel >= 1 && panel <= 4) sbPanel[panel - 1]->setText(text);
   });
   StatusBarPanels().setText(1, QStringLiteral("Not Connected"));
+  sbProgress = new QProgressBar(this);
+  sbProgress->setObjectName(QStringLiteral("sbProgress"));
+  sbProgress->setAccessibleName(QStringLiteral("Files Done"));
+  sbProgress->setFormat(QStringLiteral("%v of %m files"));
+  sbProgress->hide();
+  statusBar()->addWidget(sbProgress, 1);
   // Date and time panels are kept current by the status bar itself.
   clock_ = new QTimer(this);
   connect(clock_, &QTimer::timeout, this, &frmMain::updateClock);
@@ -384,7 +402,7 @@ void frmMain::mnuFileSave_Click() {
   SaveText = DataFileSource(page);
   if (SaveText.isEmpty()) return;
   if (SaveTextFile(SaveFileName, SaveText, page != PageCustomer)) {
-    NeedsSaved = false;
+    if (page == PageCustomer) NeedsSaved = false;
   } else {
     mnuFileSaveAs_Click();
   }
@@ -410,7 +428,7 @@ void frmMain::mnuFileSaveAs_Click() {
   bool saved = false;
   step([&] { saved = SaveTextFile(SaveFileName, SaveText, page != PageCustomer); });
   if (saved) {
-    NeedsSaved = false;
+    if (page == PageCustomer) NeedsSaved = false;
   } else {
     MsgBox(QStringLiteral("File Not Saved"), MsgIcon::Exclamation, MsgButtons::Ok);
   }
@@ -528,5 +546,5 @@ void frmMain::restoreNormalState() {
 
 QString frmMain::charPath() const { return characterizePage->charPath(); }
 void frmMain::setCharPath(const QString& path) { characterizePage->setCharPath(path); }
-QString frmMain::dataPath() const { return fileTransferPage->DataPath; }
-void frmMain::setDataPath(const QString& path) { fileTransferPage->DataPath = path; }
+QString frmMain::dataPath() const { return fileTransferPage->dataPath(); }
+void frmMain::setDataPath(const QString& path) { fileTransferPage->setDataPath(path); }

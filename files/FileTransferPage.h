@@ -9,6 +9,7 @@ class QLabel;
 class QPushButton;
 class ClickFrame;
 class TextWindowView;
+struct TransferHooks;
 
 class FileTransferPage : public QWidget {
   Q_OBJECT
@@ -20,7 +21,31 @@ class FileTransferPage : public QWidget {
   // The controls that need the meter follow the connection.
   void setDeviceControlsEnabled(bool enable);
 
+  // The folder last chosen for sending or copying, kept in the settings file.
+  QString dataPath() const { return DataPath; }
+  void setDataPath(const QString& path) { DataPath = path; }
+
+  // The click of cbFTButton(index).
+  void cbFTButton_Click(int index);
+
+ signals:
+  // Files done out of files to do while a copy or folder send runs; total 0 when it ends.
+  void progressChanged(int done, int total);
+  // A copy or folder send starts (true) or ends (false): the window locks
+  // everything that would leave the page.
+  void wholeMeterActionRunning(bool running);
+
+ private:
+  void readFile(int index);
+  void sendFile();
+  void sendFolder();
+  void copyDevice();
+  TransferHooks runHooks();
+  void setRunning(bool running);
+  void applyEnabled();
+
   QPushButton* cbFTButton[ButtonCount] = {};
+  QPushButton* cbFTCancel = nullptr;
   QGroupBox* fraProduct = nullptr;
   QComboBox* cboProdIdx = nullptr;
   QComboBox* cboLangIdx = nullptr;
@@ -29,6 +54,8 @@ class FileTransferPage : public QWidget {
   ClickFrame* fraFileViewer = nullptr;
   TextWindowView* utxtFileView = nullptr;
 
-  // The folder last chosen for sending or copying, kept in the settings file.
   QString DataPath;
+  bool deviceEnabled_ = false;
+  bool running_ = false;
+  bool cancelRequested_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -57,13 +58,20 @@ bool AllEnabled(const QList<QWidget*>& widgets, bool enabled) {
   return true;
 }
 
+// A control of the window found by its design name.
+template <class T>
+T* Control(const QWidget& w, const QString& name) {
+  T* control = w.findChild<T*>(name);
+  if (!control) qFatal("no control %s", qPrintable(name));
+  return control;
+}
+
 QList<QWidget*> DeviceButtons(frmMain& w) {
   QList<QWidget*> list;
-  for (QPushButton* b : w.fileTransferPage->cbFTButton) list << b;
+  for (int i = 0; i < FileTransferPage::ButtonCount; ++i) list << Control<QWidget>(w, ArrayName("cbFTButton", i));
   for (QPushButton* b : w.characterizePage->cbCharButton) list << b;
-  list << w.fileTransferPage->cboProdIdx << w.fileTransferPage->cboLangIdx << w.fileTransferPage->lblProdIdx
-       << w.fileTransferPage->lblLangIdx << w.testCmdsPage->cbTestCmdExecute << w.testCmdsPage->cbTCPwrDwn
-       << w.testCmdsPage->cboTestCmd;
+  for (const char* name : {"cboProdIdx", "cboLangIdx", "lblProdIdx", "lblLangIdx", "cbTestCmdExecute", "cbTCPwrDwn", "cboTestCmd"})
+    list << Control<QWidget>(w, name);
   return list;
 }
 
@@ -115,10 +123,10 @@ void TestMainWindow::startUpWithMeter() {
   QVERIFY(!w.mnuToolsSep->isVisible());
   QVERIFY(!w.customerPage->cbUserLang[0]->isVisibleTo(&w));
   // Index lists and the catalogue are filled.
-  QCOMPARE(w.fileTransferPage->cboProdIdx->count(), 20);
-  QCOMPARE(w.testCmdsPage->cboTCLangIdx->count(), 12);
-  QCOMPARE(w.testCmdsPage->cboTestCmd->count(), 38);
-  QCOMPARE(w.testCmdsPage->cboTestCmd->currentText(), QStringLiteral("Select Command"));
+  QCOMPARE(Control<QComboBox>(w, "cboProdIdx")->count(), 20);
+  QCOMPARE(Control<QComboBox>(w, "cboTCLangIdx")->count(), 12);
+  QCOMPARE(Control<QComboBox>(w, "cboTestCmd")->count(), 38);
+  QCOMPARE(Control<QComboBox>(w, "cboTestCmd")->currentText(), QStringLiteral("Select Command"));
   // The timer resolution closes the start-up trace.
   const QStringList debug = DebugList().lines();
   QCOMPARE(debug.mid(debug.size() - 2),
@@ -416,7 +424,7 @@ void TestMainWindow::openKeyFileOnCustomerPage() {
   f.prompter.expectOpenFile(dir.filePath("key.txt"));
   w.mnuFileOpen->trigger();
   QCOMPARE(FileViewWindow().text(), QStringLiteral("K\r\nAMSN=1-2-00012\r\n"));
-  QCOMPARE(w.fileTransferPage->utxtFileView->toPlainText(), QStringLiteral("K\nAMSN=1-2-00012\n"));
+  QCOMPARE(Control<QPlainTextEdit>(w, "utxtFileView")->toPlainText(), QStringLiteral("K\nAMSN=1-2-00012\n"));
   QCOMPARE(w.sbPanel[1]->text(), QStringLiteral("ANSI"));
   FileViewShow(QString(), 1);
 }
