@@ -15,7 +15,6 @@ double VersionNumber(const QString& text) {
   try {
     return LeadingNumber(text);
   } catch (const AppError&) {
-    ClearCurrentError();
     return 0;
   }
 }

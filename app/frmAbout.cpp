@@ -9,10 +9,11 @@
 #include "Version.h"
 
 namespace {
-// Our version information: file description (the part number), company, legal notice.
-const char* const kPartNumber = "tessik - service utility for the voze mini Tessik grain meter";
-const char* const kCompany = "voze";
-const char* const kLegalNotice = "Provided as is, without warranty of any kind.";
+// This program's own version information: what it is, who makes it, its
+// licence (the LICENSE file).
+const char* const kPartNumber = "tessik, a service utility for the Tessik grain meter";
+const char* const kCompany = "The tessik developers";
+const char* const kLegalNotice = "MIT License. Provided as is, without warranty of any kind.";
 
 QLabel* Line(const QString& name, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);

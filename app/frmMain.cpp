@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -72,7 +73,6 @@ void frmMain::guarded(const char* name, Handler&& handler) {
   try {
     handler();
   } catch (const AppError& e) {
-    ClearCurrentError();
     MsgBox(QStringLiteral("Err ") + QString::number(e.number()) + QStringLiteral(", ") + e.description() +
                QStringLiteral(", ") + QString::fromLatin1(name) + QStringLiteral("()"),
            MsgIcon::Critical, MsgButtons::Ok);
@@ -215,9 +215,9 @@ void frmMain::buildStatusBar() {
     if (i < 2) statusBar()->addWidget(sbPanel[i], 1);
     else statusBar()->addPermanentWidget(sbPanel[i]);
   }
-  for (int panel = 1; panel <= 2; ++panel) sbPanel[panel - 1]->setText(StatusBarPanels().text(panel));
+  for (int panel = 1; panel <= 2; ++panel) setPanelText(panel, StatusBarPanels().text(panel));
   connect(&StatusBarPanels(), &StatusPanels::panelChanged, this, [this](int panel, const QString& text) {
-    if (panel >= 1 && panel <= 4) sbPanel[panel - 1]->setText(text);
+    if (panel >= 1 && panel <= 4) setPanelText(panel, text);
   });
   StatusBarPanels().setText(1, QStringLiteral("Not Connected"));
   sbProgress = new QProgressBar(this);
@@ -233,10 +233,17 @@ void frmMain::buildStatusBar() {
   updateClock();
 }
 
+// A panel's accessible name says what it shows; its description carries the
+// text itself, so that a screen reader reads "Connection: Connected".
+void frmMain::setPanelText(int panel, const QString& text) {
+  sbPanel[panel - 1]->setText(text);
+  sbPanel[panel - 1]->setAccessibleDescription(text);
+}
+
 void frmMain::updateClock() {
   const QDateTime now = QDateTime::currentDateTime();
-  sbPanel[2]->setText(QLocale::system().toString(now.date(), QLocale::ShortFormat));
-  sbPanel[3]->setText(QLocale::system().toString(now.time(), QLocale::ShortFormat));
+  setPanelText(3, QLocale::system().toString(now.date(), QLocale::ShortFormat));
+  setPanelText(4, QLocale::system().toString(now.time(), QLocale::ShortFormat));
 }
 
 // ---- Start-up ----
@@ -259,13 +266,17 @@ void frmMain::Form_Load() {
 
 void frmMain::InitLayout() {
   resize(TwipsToPixels(kWidth), height());
-  SSTab->setFixedWidth(TwipsToPixels(kTabWidth));
+  SSTab->setMinimumWidth(TwipsToPixels(kTabWidth));  // the design width; a person may enlarge the window
   SSTab->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(TwipsToPixels(kTabWidth / 4) - 4));
   // Only the Customer page can be chosen by the user; the other tabs stay
-  // greyed. Only the tab is switched off, not its page: a page the settings
-  // file selects is still usable.
+  // greyed and their pages disabled, so that neither a click nor the
+  // accessibility interface reaches them. A page the settings file selects is
+  // enabled again (setSelectedPage).
   SSTab->tabBar()->setTabEnabled(PageCustomer, true);
-  for (int page = PageFileTransfer; page <= PageTestCmds; ++page) SSTab->tabBar()->setTabEnabled(page, false);
+  for (int page = PageFileTransfer; page <= PageTestCmds; ++page) {
+    SSTab->tabBar()->setTabEnabled(page, false);
+    SSTab->widget(page)->setEnabled(false);
+  }
   setDesignHeight(kHeight);
   mnuToolsSep->setVisible(false);
   mnuToolsShow->menuAction()->setVisible(false);
@@ -389,7 +400,7 @@ void frmMain::SSTab_Click() {
 void frmMain::SetBusyPointer(bool busy) { Prompts().setBusyPointer(busy); }
 
 bool frmMain::ConfirmAbandonChanges() {
-  if (!NeedsSaved) return true;
+  if (!customerPage->NeedsSaved()) return true;
   return MsgBox(QStringLiteral("Abandon Changes?"), MsgIcon::Exclamation, MsgButtons::YesNo, 1) != MsgAnswer::No;
 }
 
@@ -397,12 +408,21 @@ void frmMain::UpdateExeTimePanel(qint32 execTimeMs) { ::UpdateExeTimePanel(execT
 
 // ---- Menus ----
 
+namespace {
+// The file dialogs open with the name "*.txt"; given back unchanged (with or
+// without a folder), or empty, no file was chosen.
+bool NoFileChosen(const QString& name) {
+  const QString file = QFileInfo(name).fileName();
+  return file.isEmpty() || file == QStringLiteral("*.txt");
+}
+}  // namespace
+
 void frmMain::mnuFileSave_Click() {
   const int page = ActiveTab();
   SaveText = DataFileSource(page);
   if (SaveText.isEmpty()) return;
   if (SaveTextFile(SaveFileName, SaveText, page != PageCustomer)) {
-    if (page == PageCustomer) NeedsSaved = false;
+    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
   } else {
     mnuFileSaveAs_Click();
   }
@@ -419,7 +439,7 @@ void frmMain::mnuFileSaveAs_Click() {
   request.defaultExtension = QStringLiteral("*.txt");
   request.folder = SplitPath(SaveFileName, 0);
   const QString name = Prompts().saveFileName(request);
-  if (name.isEmpty() || name == QStringLiteral("*.txt")) {
+  if (NoFileChosen(name)) {
     MsgBox(QStringLiteral("File Not Saved, No File Selected"), MsgIcon::Information, MsgButtons::Ok);
     return;
   }
@@ -428,7 +448,7 @@ void frmMain::mnuFileSaveAs_Click() {
   bool saved = false;
   step([&] { saved = SaveTextFile(SaveFileName, SaveText, page != PageCustomer); });
   if (saved) {
-    if (page == PageCustomer) NeedsSaved = false;
+    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
   } else {
     MsgBox(QStringLiteral("File Not Saved"), MsgIcon::Exclamation, MsgButtons::Ok);
   }
@@ -441,7 +461,7 @@ void frmMain::mnuFileOpen_Click() {
   request.defaultExtension = QStringLiteral("*.txt");
   request.folder = SplitPath(SaveFileName, 0);
   const QString name = Prompts().openFileName(request);
-  if (name.isEmpty() || name == QStringLiteral("*.txt")) return;
+  if (NoFileChosen(name)) return;
   ResumeTrap step(name);
   const int page = ActiveTab();
   if (page == PageFileTransfer) {
@@ -534,6 +554,7 @@ int frmMain::selectedPage() const { return ActiveTab(); }
 
 void frmMain::setSelectedPage(int page) {
   if (page < 0 || page >= SSTab->count()) RaiseRunTimeError(ErrInvalidArgument);
+  SSTab->widget(page)->setEnabled(true);  // the page the settings file selects stays usable
   SSTab->setCurrentIndex(page);  // a change runs the page rules
 }
 

@@ -121,6 +121,7 @@ class frmMain : public QMainWindow, public SettingsHost {
   void FillIndexLists();
   void setDesignHeight(int twips);
   void updateClock();
+  void setPanelText(int panel, const QString& text);
   // Runs a handler so that no error leaves it into the event loop.
   template <class Handler>
   void guarded(const char* name, Handler&& handler);

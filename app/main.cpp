@@ -37,14 +37,35 @@ struct Options {
   MeterOptions meter;
   QString screenshot;
   QString error;
+  bool help = false;
+  bool version = false;
 };
+
+const char* const kUsage =
+    "usage: tessik [--simulated-meter[=FOLDER]] [--program-folder DIR] [--screenshot FILE]\n";
+
+const char* const kHelp =
+    "\n"
+    "The window program for the Tessik grain meter.\n"
+    "\n"
+    "  --simulated-meter[=FOLDER]  use the simulated meter keeping its files in FOLDER\n"
+    "                              (default: the per-user data folder); without it only\n"
+    "                              the real meter is looked for\n"
+    "  --program-folder DIR        the program's folder (Settings.ini, Errors.Txt, ...),\n"
+    "                              created when missing\n"
+    "  --screenshot FILE           start, save a picture of the window to FILE, and quit\n"
+    "  --help, --version\n";
 
 Options ParseOptions(const QStringList& args) {
   Options options;
   for (qsizetype i = 1; i < args.size() && options.error.isEmpty(); ++i) {
     const QString& arg = args[i];
     if (TakeMeterOption(args, i, options.meter, options.error)) continue;
-    if (arg == QStringLiteral("--screenshot") && i + 1 < args.size()) {
+    if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
+      options.help = true;
+    } else if (arg == QStringLiteral("--version")) {
+      options.version = true;
+    } else if (arg == QStringLiteral("--screenshot") && i + 1 < args.size()) {
       options.screenshot = args[++i];
     } else if (arg.startsWith(QStringLiteral("--screenshot="))) {
       options.screenshot = arg.section(QLatin1Char('='), 1);
@@ -59,21 +80,35 @@ Options ParseOptions(const QStringList& args) {
 int main(int argc, char* argv[]) {
   QElapsedTimer startUp;
   startUp.start();
+  // The options are read before the window system is needed, so that --help
+  // and --version work without a display.
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const Options options = ParseOptions(args);
+  if (!options.error.isEmpty()) {
+    std::fprintf(stderr, "tessik: %s\n%s", qPrintable(options.error), kUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::printf("%s%s", kUsage, kHelp);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("tessik %s\n", TESSIK_VERSION_TEXT);
+    return 0;
+  }
+
   TessikApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tessik"));
   QApplication::setApplicationDisplayName(AppTitle());
   QApplication::setApplicationVersion(QStringLiteral(TESSIK_VERSION_TEXT));
   QApplication::setDesktopFileName(QStringLiteral("tessik"));
 
-  const Options options = ParseOptions(QApplication::arguments());
-  if (!options.error.isEmpty()) {
-    std::fprintf(stderr,
-                 "tessik: %s\n"
-                 "usage: tessik [--simulated-meter[=FOLDER]] [--program-folder DIR] [--screenshot FILE]\n",
-                 qPrintable(options.error));
-    return 2;
+  if (const QString why = ApplyMeterOptions(options.meter); !why.isEmpty()) {
+    std::fprintf(stderr, "tessik: %s\n", qPrintable(why));
+    QMessageBox::critical(nullptr, AppTitle(), why);
+    return 1;
   }
-  ApplyMeterOptions(options.meter);
 
   QtPrompter prompter;
   SetPrompter(&prompter);

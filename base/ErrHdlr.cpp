@@ -10,7 +10,6 @@
 bool ShowErrorMessages = false;
 
 namespace {
-CurrentErrorState g_current;
 ErrorObserver g_observer = nullptr;
 
 const char* const kAppErrorTexts[] = {
@@ -104,7 +103,6 @@ qint32 FileErrorNumber(QFileDevice::FileError error) {
 }
 
 void RaiseError(qint32 number, const QString& description) {
-  SetCurrentError(number, description);
   throw AppError(number, description);
 }
 
@@ -112,16 +110,12 @@ void RaiseAppError(qint32 code) { RaiseError(AppErrorNumber, AppErrorText(code))
 
 void RaiseRunTimeError(qint32 number) { RaiseError(number, RunTimeErrorText(number)); }
 
-const CurrentErrorState& CurrentError() { return g_current; }
-
-void SetCurrentError(qint32 number, const QString& description) {
-  g_current.number = number;
-  g_current.description = description;
-}
-
-void ClearCurrentError() { g_current = CurrentErrorState{}; }
-
 void SetErrorObserver(ErrorObserver observer) { g_observer = observer; }
+
+void ResetErrorHandling() {
+  ShowErrorMessages = false;
+  g_observer = nullptr;
+}
 
 QString ErrorLogTimeStamp(const QDateTime& when) {
   const QDate d = when.date();
@@ -135,10 +129,9 @@ QString ErrorLogTimeStamp(const QDateTime& when) {
       .arg(t.second(), 2, 10, QLatin1Char('0'));
 }
 
-void LogError(const QString& where) {
-  const QString report = QStringLiteral("Err ") + QString::number(g_current.number) + QStringLiteral(", ") +
-                         g_current.description + QStringLiteral(", ") + where;
-  ClearCurrentError();
+void LogError(const AppError& error, const QString& where) {
+  const QString report = QStringLiteral("Err ") + QString::number(error.number()) + QStringLiteral(", ") +
+                         error.description() + QStringLiteral(", ") + where;
 
   if (ShowErrorMessages) MsgBox(report, MsgIcon::Critical, MsgButtons::Ok);
 

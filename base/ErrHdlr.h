@@ -91,22 +91,16 @@ inline qint32 FileErrorNumber(const QFileDevice& file) { return FileErrorNumber(
 [[noreturn]] void RaiseRunTimeError(qint32 number);
 [[noreturn]] void RaiseError(qint32 number, const QString& description);
 
-// The current error: set when an error is raised, cleared by LogError.
-struct CurrentErrorState {
-  qint32 number = 0;
-  QString description;
-};
-const CurrentErrorState& CurrentError();
-void SetCurrentError(qint32 number, const QString& description);
-void ClearCurrentError();
-
 // When set, LogError also shows the error in a message box.
 extern bool ShowErrorMessages;
 
-// Records the current error: message box (when ShowErrorMessages is set) and
+// Back to the start-up state: no message boxes, no observer.
+void ResetErrorHandling();
+
+// Records an error: message box (when ShowErrorMessages is set) and
 // one line appended to "Errors.Txt" in the program's folder. When the log
 // itself cannot be written, that error is raised and leaves the caller's trap.
-void LogError(const QString& where);
+void LogError(const AppError& error, const QString& where);
 
 // The time stamp of a log line: "yyyymmmdd, hh:nn:ss" in upper case.
 QString ErrorLogTimeStamp(const class QDateTime& when);
@@ -125,8 +119,7 @@ bool Trap(const QString& where, Body&& body) {
     std::forward<Body>(body)();
     return true;
   } catch (const AppError& e) {
-    SetCurrentError(e.number(), e.description());
-    LogError(where);
+    LogError(e, where);
     return false;
   }
 }

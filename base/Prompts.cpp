@@ -32,6 +32,13 @@ QString AnswerText(MsgAnswer answer) {
   return {};
 }
 
+MsgAnswer DefaultPrompter::message(const MessageRequest& request) {
+  const QList<MsgAnswer> buttons = ButtonsOf(request.buttons);
+  for (MsgAnswer decline : {MsgAnswer::Cancel, MsgAnswer::No, MsgAnswer::Abort})
+    if (buttons.contains(decline)) return decline;
+  return buttons.first();
+}
+
 MsgAnswer MessageRequest::preselected() const {
   const QList<MsgAnswer> list = ButtonsOf(buttons);
   return list.value(defaultButton, list.first());

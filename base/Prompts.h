@@ -48,11 +48,12 @@ class Prompter {
   virtual void processEvents() {}
 };
 
-// Answers every question with its preselected button and cancels every
-// dialog; used when nobody installed another prompter.
+// Declines every question (Cancel, else No, else Abort) and cancels every
+// dialog; used when nobody installed another prompter, so that a loop that
+// asks until it is told to stop (Retry/Cancel) ends instead of spinning.
 class DefaultPrompter : public Prompter {
  public:
-  MsgAnswer message(const MessageRequest& request) override { return request.preselected(); }
+  MsgAnswer message(const MessageRequest& request) override;
   QString input(const QString&, const QString&, const QString&) override { return {}; }
   QString openFileName(const FileDialogRequest&) override { return {}; }
   QString saveFileName(const FileDialogRequest&) override { return {}; }

@@ -1,6 +1,5 @@
 #include "Sinks.h"
 
-bool NeedsSaved = false;
 
 MessageList::MessageList(LimitRule rule, QObject* parent) : QObject(parent), rule_(rule) {}
 
@@ -85,4 +84,15 @@ void FileViewShow(const QString& text, int mode) { FileViewWindow().show(text, m
 void TestResponseShow(const QString& text, int mode) { TestResponseWindow().show(text, mode); }
 void UpdateExeTimePanel(qint32 execTimeMs) {
   StatusBarPanels().setText(2, QString::number(execTimeMs) + QStringLiteral(" mS"));
+}
+
+void StatusPanels::clear() {
+  for (int panel = 0; panel < texts_.size(); ++panel)
+    if (!texts_[panel].isEmpty()) setText(panel, QString());
+}
+
+void ResetSinks() {
+  for (MessageList* list : {&DebugList(), &DataList(), &HidDiagList()}) list->clear();
+  for (TextWindow* window : {&FileViewWindow(), &TestResponseWindow()}) window->clear();
+  StatusBarPanels().clear();
 }

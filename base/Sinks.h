@@ -67,6 +67,7 @@ class StatusPanels : public QObject {
   using QObject::QObject;
   void setText(int panel, const QString& text);
   QString text(int panel) const;
+  void clear();
 
  signals:
   void panelChanged(int panel, const QString& text);
@@ -89,5 +90,5 @@ void TestResponseShow(const QString& text, int mode);
 // Shows an operation's elapsed milliseconds in status-bar panel 2 ("15 mS").
 void UpdateExeTimePanel(qint32 execTimeMs);
 
-// Set while the Customer page holds edits not yet saved or sent.
-extern bool NeedsSaved;
+// Empties every sink (lists, texts and status panels), as at start-up.
+void ResetSinks();

@@ -32,6 +32,7 @@ AccCoefficients AccCoefFromParameters(const LmVector& x) {
 }
 
 const AccelCalState& AccelCalWorking() { return g_state; }
+void ResetAccelCal() { g_state = AccelCalState{}; }
 
 double AccelResiduals(const LmVector& x, LmVector& residuals) {
   const Mat3 r = RotationMatrix(x[0], x[1], x[2]);

@@ -38,6 +38,7 @@ struct AccelCalState {
   std::array<Vec3, AccPositions> gdir{};  // expected gravity direction per position
 };
 const AccelCalState& AccelCalWorking();
+void ResetAccelCal();
 
 // The nine residuals at x for the current means and directions; returns the cost.
 double AccelResiduals(const LmVector& x, LmVector& residuals);

@@ -106,6 +106,7 @@ double ElError2M(const Elec2MData& a, int run, int combination, double vo, ElPoi
 }
 
 const ElSolutionTable& ElSolutions() { return g_table; }
+void ResetElectricalCal() { g_table = ElSolutionTable{}; }
 
 ElSolutionRow ElSolve2M(const Elec2MData& a, int run, int combination) {
   auto e = [&](double vo) { return ElError2M(a, run, combination, vo); };

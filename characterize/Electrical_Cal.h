@@ -36,6 +36,7 @@ double ElError2M(const Elec2MData& a, int run, int combination, double vo, ElPoi
 using ElSolutionRow = std::array<double, 11>;
 using ElSolutionTable = std::array<ElSolutionRow, 25>;  // row 5r + combination
 const ElSolutionTable& ElSolutions();
+void ResetElectricalCal();
 
 // The offset search of one run and combination: the row it produces.
 ElSolutionRow ElSolve2M(const Elec2MData& a, int run, int combination);

@@ -43,6 +43,7 @@ const MagnitudeTest kMagnitudeTests[] = {
 }  // namespace
 
 std::array<NormLimitSlot, NormLimitCount>& NormLimit() { return g_limits; }
+void ResetNormLimits() { g_limits = {}; }
 
 bool AllCellMagnitudeCheck(const CellAdcCounts& adc) {
   return Trap(QStringLiteral("AllCellMagnitudeCheck()"), [&] {

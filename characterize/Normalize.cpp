@@ -3,12 +3,14 @@
 #include <QFile>
 #include <cmath>
 
+#include "Accel_Cal.h"
+#include "CheckedMath.h"
+#include "Electrical_Cal.h"
 #include "ErrHdlr.h"
 #include "FileComIO.h"
 #include "Latin1.h"
 #include "NumberFormat.h"
 #include "ProgramFolder.h"
-#include "CheckedMath.h"
 
 using checked::Checked;
 using checked::Div;
@@ -67,6 +69,14 @@ qint32 ToLong(double v) {
 }  // namespace
 
 NormResults& NormResultsNow() { return g_results; }
+
+void ResetNormalization() {
+  g_results = NormResults{};
+  g_faulted = false;
+  ResetNormLimits();
+  ResetAccelCal();
+  ResetElectricalCal();
+}
 
 bool NormDataFaulted() { return g_faulted; }
 

@@ -20,6 +20,9 @@ struct NormResults {
   double tuBias = 0;  // ambient minus unit
 };
 NormResults& NormResultsNow();
+// Forgets every result of the last normalization (results, fault mark, limits,
+// the accelerometer and electrical cell fits), as at start-up.
+void ResetNormalization();
 
 // Each routine reads one data file. Faults inside (a field that is not a
 // number, a missing field or line, a division by zero) are logged under the
@@ -57,6 +60,7 @@ struct NormLimitSlot {
 };
 // The limit table, filled by FileParseNormLims.
 std::array<NormLimitSlot, NormLimitCount>& NormLimit();
+void ResetNormLimits();
 // The keys of the slots: "Theta", "Rho", "Psi", "Ldk", "TBias", "TuBias",
 // "Ek2M", "EVo2M", "Ek5k", "EVo5k".
 extern const std::array<const char*, NormLimitCount> NormLimitKeys;

@@ -15,6 +15,8 @@ struct MeterOptions {
 // on) and returns true. A value that is missing sets error.
 bool TakeMeterOption(const QStringList& args, qsizetype& i, MeterOptions& options, QString& error);
 
-// Sets the program's folder and, when asked for, installs the simulated meter
-// (without recording its reports, which only tests look at).
-void ApplyMeterOptions(const MeterOptions& options);
+// Sets the program's folder (created when missing) and, when asked for,
+// installs the simulated meter (without recording its reports, which only
+// tests look at). Returns why a folder cannot be used, or empty text; then
+// nothing was changed.
+QString ApplyMeterOptions(const MeterOptions& options);

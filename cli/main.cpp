@@ -107,7 +107,10 @@ int main(int argc, char* argv[]) {
   const CatalogOperation* operation = FindCatalogOperation(options.operation);
   if (!local && !operation) return UsageError(QStringLiteral("unknown operation ") + options.operation);
 
-  if (!options.context.meter.programFolder.isEmpty()) SetProgramFolder(options.context.meter.programFolder);
+  if (const QString why = ApplyMeterOptions(options.context.meter); !why.isEmpty()) {
+    PrintLine(stderr, QStringLiteral("tessik-cli: ") + why);
+    return 1;
+  }
   ShowErrorMessages = false;  // no boxes here: errors are echoed on standard error
   EchoLoggedErrors();
   if (options.context.trace) {
@@ -118,7 +121,6 @@ int main(int argc, char* argv[]) {
 
   if (local) {
     try {
-      ApplyMeterOptions(options.context.meter);
       return local->run(options.args, options.context);
     } catch (const AppError& e) {
       return LogUnwritable(e);
@@ -135,7 +137,6 @@ int main(int argc, char* argv[]) {
 
   QString result;
   try {
-    ApplyMeterOptions(options.context.meter);
     FindDevice();  // when no meter is found the operation reports "Device Not Connected" itself
     result = operation->run(values);
     CloseDevice();

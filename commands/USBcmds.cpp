@@ -287,6 +287,11 @@ QString GetKeyFile() {
   return result;
 }
 
+void ResetMeterIdentity() {
+  g_amsnText.clear();
+  g_modelText.clear();
+}
+
 const QString& AmsnText() { return g_amsnText; }
 const QString& ModelText() { return g_modelText; }
 

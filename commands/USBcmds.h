@@ -29,6 +29,8 @@ QString GetKeyFile();
 // The values remembered by the last GetKeyFile that found them.
 const QString& AmsnText();
 const QString& ModelText();
+// Forgets both (no key file read yet).
+void ResetMeterIdentity();
 // The third "-" field of AmsnText, or empty text.
 QString GetSerialNumber();
 

@@ -192,6 +192,11 @@ void CustomerPage::InitLayout() {
 
 bool CustomerPage::filePanelShown() const { return !fraUserProd->isHidden() || !fraUserLang->isHidden(); }
 
+void CustomerPage::SetNeedsSaved(bool value) {
+  needsSaved_ = value;
+  MessageToDebug(QStringLiteral("NeedsSaved=") + (value ? QStringLiteral("True") : QStringLiteral("False")));
+}
+
 void CustomerPage::setDeviceControlsEnabled(bool enable) {
   for (QWidget* control : {static_cast<QWidget*>(cboUserLangList), static_cast<QWidget*>(cbUserLang[0]),
                            static_cast<QWidget*>(cbUserLang[1]), static_cast<QWidget*>(cboUserProdList),

@@ -25,6 +25,9 @@ class CustomerPage : public QWidget {
   void InitLayout();
   // True while the product or the language panel is shown.
   bool filePanelShown() const;
+  // Set while the page holds edits not yet saved or sent.
+  bool NeedsSaved() const { return needsSaved_; }
+  void SetNeedsSaved(bool value);
   // The controls that need the meter follow the connection; the selectors
   // wait for the list refresh, which enables them once it has filled them.
   void setDeviceControlsEnabled(bool enable);
@@ -78,6 +81,7 @@ class CustomerPage : public QWidget {
   void placeFrames();
   static bool marked(const QComboBox* list);
   QTimer* refreshTimer_;
+  bool needsSaved_ = false;
   // Selector frames in twips; the design sizes hold the language buttons.
   int langSelHeight_ = 1875;
   int prodSelTop_ = 2100;

@@ -13,7 +13,6 @@ bool Encode(const QString& text, QByteArray& out) {
     out = TextToReportBytes(text);
     return true;
   } catch (const AppError&) {
-    ClearCurrentError();
     return false;
   }
 }

@@ -15,10 +15,13 @@
 class TestBase : public QObject {
   Q_OBJECT
  private slots:
-  void init() { ShowErrorMessages = false; }
+  void init() {
+    ResetErrorHandling();
+    ResetSinks();
+  }
 
-  void appErrorTexts_data();
-  void appErrorTexts();
+  void errorTexts_data();
+  void errorTexts();
   void logLineFormat();
   void logShowsMessageBox();
   void timeStampUpperCaseMonth();
@@ -46,29 +49,73 @@ class TestBase : public QObject {
   void nextLineReadsEveryLine();
 };
 
-void TestBase::appErrorTexts_data() {
+// Every message of the error table, word for word: the application codes
+// (always logged as number 8) and the run-time errors (logged as their own number).
+void TestBase::errorTexts_data() {
+  QTest::addColumn<bool>("application");
   QTest::addColumn<int>("code");
+  QTest::addColumn<int>("number");
   QTest::addColumn<QString>("text");
-  QTest::newRow("0") << 0 << "Unknown File Type";
-  QTest::newRow("1") << 1 << "Device Not Connected";
-  QTest::newRow("4") << 4 << "Cell Board ADC TimeOut";
-  QTest::newRow("17") << 17 << "Key File can only be changed at Factory";
-  QTest::newRow("26") << 26 << "5kHz LoadCell Power too Low";
-  QTest::newRow("27") << 27 << "5kHz LoadCell Output out of Bounds";
-  QTest::newRow("28") << 28 << "Unknown User Defined Error";
-  QTest::newRow("-1") << -1 << "Unknown User Defined Error";
+  QTest::newRow("app 0") << true << 0 << 8 << "Unknown File Type";
+  QTest::newRow("app 1") << true << 1 << 8 << "Device Not Connected";
+  QTest::newRow("app 2") << true << 2 << 8 << "No Command Line Parameters Found";
+  QTest::newRow("app 3") << true << 3 << 8 << "Illegal Response from Device";
+  QTest::newRow("app 4") << true << 4 << 8 << "Cell Board ADC TimeOut";
+  QTest::newRow("app 5") << true << 5 << 8 << "File contains no Data";
+  QTest::newRow("app 6") << true << 6 << 8 << "No Input File Specified";
+  QTest::newRow("app 7") << true << 7 << 8 << "LngIdx Out of Bounds";
+  QTest::newRow("app 8") << true << 8 << 8 << "PrdIdx Out of Bounds";
+  QTest::newRow("app 9") << true << 9 << 8 << "MassIdx Out of Bounds";
+  QTest::newRow("app 10") << true << 10 << 8 << "Path or Filename Not Found";
+  QTest::newRow("app 11") << true << 11 << 8 << "Unknown Switch Command";
+  QTest::newRow("app 12") << true << 12 << 8 << "Unexpected File Type";
+  QTest::newRow("app 13") << true << 13 << 8 << "Charize.txt File Not Found";
+  QTest::newRow("app 14") << true << 14 << 8 << "Ambient Temperature Not Found";
+  QTest::newRow("app 15") << true << 15 << 8 << "Error Code Not Found";
+  QTest::newRow("app 16") << true << 16 << 8 << "Measurement Sequence Error";
+  QTest::newRow("app 17") << true << 17 << 8 << "Key File can only be changed at Factory";
+  QTest::newRow("app 18") << true << 18 << 8 << "2MHz Oscillator SW1 Open";
+  QTest::newRow("app 19") << true << 19 << 8 << "2MHz Oscillator Amplitude too Low";
+  QTest::newRow("app 20") << true << 20 << 8 << "2MHz Oscillator SW1 Problem";
+  QTest::newRow("app 21") << true << 21 << 8 << "2MHz Oscillator SW2 Problem";
+  QTest::newRow("app 22") << true << 22 << 8 << "2MHz Oscillator SW3 Problem";
+  QTest::newRow("app 23") << true << 23 << 8 << "5kHz Oscillator SW3 Open";
+  QTest::newRow("app 24") << true << 24 << 8 << "5kHz Oscillator Amplitude too Low";
+  QTest::newRow("app 25") << true << 25 << 8 << "5kHz Oscillator SW3 Problem";
+  QTest::newRow("app 26") << true << 26 << 8 << "5kHz LoadCell Power too Low";
+  QTest::newRow("app 27") << true << 27 << 8 << "5kHz LoadCell Output out of Bounds";
+  QTest::newRow("app 28") << true << 28 << 8 << "Unknown User Defined Error";
+  QTest::newRow("app -1") << true << -1 << 8 << "Unknown User Defined Error";
+  QTest::newRow("run-time 5") << false << 5 << 5 << "Invalid procedure call or argument";
+  QTest::newRow("run-time 6") << false << 6 << 6 << "Overflow";
+  QTest::newRow("run-time 9") << false << 9 << 9 << "Subscript out of range";
+  QTest::newRow("run-time 11") << false << 11 << 11 << "Division by zero";
+  QTest::newRow("run-time 13") << false << 13 << 13 << "Type mismatch";
+  QTest::newRow("run-time 52") << false << 52 << 52 << "Bad file name or number";
+  QTest::newRow("run-time 53") << false << 53 << 53 << "File not found";
+  QTest::newRow("run-time 57") << false << 57 << 57 << "Device I/O error";
+  QTest::newRow("run-time 61") << false << 61 << 61 << "Disk full";
+  QTest::newRow("run-time 62") << false << 62 << 62 << "Input past end of file";
+  QTest::newRow("run-time 70") << false << 70 << 70 << "Permission denied";
+  QTest::newRow("run-time 75") << false << 75 << 75 << "Path/File access error";
+  QTest::newRow("run-time 76") << false << 76 << 76 << "Path not found";
+  QTest::newRow("run-time 93") << false << 93 << 93 << "Character has no 8-bit code";
+  QTest::newRow("run-time 1") << false << 1 << 1 << "Application-defined or object-defined error";
 }
 
-void TestBase::appErrorTexts() {
+void TestBase::errorTexts() {
+  QFETCH(bool, application);
   QFETCH(int, code);
+  QFETCH(int, number);
   QFETCH(QString, text);
   try {
-    RaiseAppError(code);
-    QFAIL("RaiseAppError returned");
+    application ? RaiseAppError(code) : RaiseRunTimeError(code);
   } catch (const AppError& e) {
-    QCOMPARE(e.number(), 8);
+    QCOMPARE(e.number(), number);
     QCOMPARE(e.description(), text);
+    return;
   }
+  QFAIL("no error raised");
 }
 
 void TestBase::logLineFormat() {
@@ -83,7 +130,6 @@ void TestBase::logLineFormat() {
   QVERIFY(stamp.match(QString::fromLatin1(lines[0])).hasMatch());
   QCOMPARE(folder.errorLog(),
            QStringList({"Err 8, Device Not Connected, GetKeyFile()", "Err 6, Overflow, GetKeyFile()"}));
-  QCOMPARE(CurrentError().number, 0);  // logging clears the error
 }
 
 void TestBase::logShowsMessageBox() {
@@ -211,10 +257,8 @@ void TestBase::openFileMissingAndEmpty() {
 void TestBase::saveTextFileNewAndAppend() {
   QTemporaryDir dir;
   ScriptedPrompter prompts;
-  NeedsSaved = true;
   QVERIFY(SaveTextFile(dir.filePath("new.txt"), "x", true));
   QCOMPARE(ReadAll(dir.filePath("new.txt")), QByteArray("\xFF\xFE\x78\x00", 4));
-  QVERIFY(NeedsSaved);  // only the Customer page's Save and Save As clear it
 
   WriteAll(dir.filePath("ansi.txt"), "A");
   prompts.expectMessage(" Already Exists.\r\nYes - Append Data to End Of File\r\n No - OverWrite File with New Data?\r\n",

@@ -50,9 +50,12 @@ class TestCli : public QObject {
   void realMeterOnly();
   void trace();
   void help();
+  void unusableFolders();
 
  private:
   Run cli(const QStringList& args, bool simulated = true);
+  // Runs tessik-cli with exactly these arguments.
+  Run run(const QStringList& all);
 
   QTemporaryDir meterDir_;
   std::unique_ptr<TempProgramFolder> folder_;
@@ -70,6 +73,10 @@ Run TestCli::cli(const QStringList& args, bool simulated) {
   QStringList all;
   if (simulated) all << QStringLiteral("--simulated-meter=") + meterDir_.path();
   all << QStringLiteral("--program-folder") << folder_->path() << args;
+  return run(all);
+}
+
+Run TestCli::run(const QStringList& all) {
   QProcess process;
   process.start(QStringLiteral(TESSIK_CLI_PATH), all);
   Run run;
@@ -239,6 +246,23 @@ void TestCli::help() {
                            "  SendText2Display b1 b2 b3 b4\n", "  SendFileToDevice FILE type\n",
                            "  SendConstKeyFile serial\n", "  IssueUnknownCmd\n"})
     QVERIFY2(run.out.contains(QLatin1String(line)), line);
+}
+
+void TestCli::unusableFolders() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("file");
+  WriteAll(file, "x");
+  // A simulated meter's folder that is a file is refused before anything is done.
+  Run refused = run({"--simulated-meter=" + file, "--program-folder", folder_->path(), "GetMaxProducts"});
+  QCOMPARE(refused.exitCode, 1);
+  QCOMPARE(refused.err, "tessik-cli: the simulated meter's folder " + file + " is not a folder\n");
+  QCOMPARE(refused.out, QString());
+  QCOMPARE(ReadAll(file), QByteArray("x"));
+  // A missing program folder is created, never replaced by another one.
+  const QString fresh = dir.filePath("new/program");
+  const Run created = run({"--program-folder", fresh, "GetMaxProducts"});
+  QCOMPARE(created.exitCode, 1);  // no meter here
+  QVERIFY(QFileInfo(fresh + "/Errors.Txt").isFile());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

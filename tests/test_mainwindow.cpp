@@ -1,6 +1,9 @@
 // The main window driven offscreen: start-up, connection and keep-alive, the
 // page and enabling rules, the message windows, settings, Save As and Open.
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QMap>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -52,15 +55,17 @@ struct Fixture {
 
 constexpr quint8 kPing = 0x01;
 
+// The controls' own state, whether or not their page is enabled.
 bool AllEnabled(const QList<QWidget*>& widgets, bool enabled) {
   for (QWidget* w : widgets)
-    if (w->isEnabled() != enabled) return false;
+    if (w->testAttribute(Qt::WA_ForceDisabled) == enabled) return false;
   return true;
 }
 
-// A control of the window found by its design name.
-template <class T>
-T* Control(const QWidget& w, const QString& name) {
+// A control of the window found by its design name, as a screen reader or a
+// script finds it; a missing control ends the test.
+template <class T = QWidget>
+T* Find(QWidget& w, const QString& name) {
   T* control = w.findChild<T*>(name);
   if (!control) qFatal("no control %s", qPrintable(name));
   return control;
@@ -68,10 +73,10 @@ T* Control(const QWidget& w, const QString& name) {
 
 QList<QWidget*> DeviceButtons(frmMain& w) {
   QList<QWidget*> list;
-  for (int i = 0; i < FileTransferPage::ButtonCount; ++i) list << Control<QWidget>(w, ArrayName("cbFTButton", i));
-  for (QPushButton* b : w.characterizePage->cbCharButton) list << b;
-  for (const char* name : {"cboProdIdx", "cboLangIdx", "lblProdIdx", "lblLangIdx", "cbTestCmdExecute", "cbTCPwrDwn", "cboTestCmd"})
-    list << Control<QWidget>(w, name);
+  for (int i = 0; i < 8; ++i) list << Find(w, ArrayName("cbFTButton", i)) << Find(w, ArrayName("cbCharButton", i));
+  for (const char* name :
+       {"cboProdIdx", "cboLangIdx", "lblProdIdx", "lblLangIdx", "cbTestCmdExecute", "cbTCPwrDwn", "cboTestCmd"})
+    list << Find(w, name);
   return list;
 }
 
@@ -85,7 +90,11 @@ QStringList Items(const QListWidget* list) {
 class TestMainWindow : public QObject {
   Q_OBJECT
  private slots:
-  void init() { DebugList().clear(); }
+  void init() {
+    ResetErrorHandling();
+    ResetSinks();
+    ResetMeterIdentity();
+  }
 
   void startUpWithMeter();
   void startUpWithoutMeterRetryThenCancel();
@@ -103,6 +112,7 @@ class TestMainWindow : public QObject {
   void saveOnCharacterizePageIsRefused();
   void openKeyFileOnCustomerPage();
   void diagnosticsWindowsShowEveryExchange();
+  void enlargedWindowGrowsTextAreas();
 };
 
 void TestMainWindow::startUpWithMeter() {
@@ -115,18 +125,27 @@ void TestMainWindow::startUpWithMeter() {
   QVERIFY(DeviceConnected);
   w.UpdateConnectionStatus();
   QCOMPARE(w.sbPanel[0]->text(), QStringLiteral("Connected"));
+  // A screen reader reads the panel's text beside its name.
+  QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(w.sbPanel[0]);
+  QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Connection"));
+  QCOMPARE(panel->text(QAccessible::Description), QStringLiteral("Connected"));
   QVERIFY(AllEnabled(DeviceButtons(w), true));
-  // Only the Customer page can be chosen; the Show submenu is hidden.
+  // Only the Customer page can be chosen, by a click or through the
+  // accessibility interface; the Show submenu is hidden.
   QVERIFY(w.SSTab->isTabEnabled(0));
-  for (int page = 1; page <= 3; ++page) QVERIFY(!w.SSTab->isTabEnabled(page));
+  QVERIFY(w.SSTab->widget(0)->isEnabled());
+  for (int page = 1; page <= 3; ++page) {
+    QVERIFY(!w.SSTab->isTabEnabled(page));
+    QVERIFY(!w.SSTab->widget(page)->isEnabled());
+  }
   QVERIFY(!w.mnuToolsShow->menuAction()->isVisible());
   QVERIFY(!w.mnuToolsSep->isVisible());
-  QVERIFY(!w.customerPage->cbUserLang[0]->isVisibleTo(&w));
+  QVERIFY(!Find<QPushButton>(w, ArrayName("cbUserLang", 0))->isVisibleTo(&w));
   // Index lists and the catalogue are filled.
-  QCOMPARE(Control<QComboBox>(w, "cboProdIdx")->count(), 20);
-  QCOMPARE(Control<QComboBox>(w, "cboTCLangIdx")->count(), 12);
-  QCOMPARE(Control<QComboBox>(w, "cboTestCmd")->count(), 38);
-  QCOMPARE(Control<QComboBox>(w, "cboTestCmd")->currentText(), QStringLiteral("Select Command"));
+  QCOMPARE(Find<QComboBox>(w, "cboProdIdx")->count(), 20);
+  QCOMPARE(Find<QComboBox>(w, "cboTCLangIdx")->count(), 12);
+  QCOMPARE(Find<QComboBox>(w, "cboTestCmd")->count(), 38);
+  QCOMPARE(Find<QComboBox>(w, "cboTestCmd")->currentText(), QStringLiteral("Select Command"));
   // The timer resolution closes the start-up trace.
   const QStringList debug = DebugList().lines();
   QCOMPARE(debug.mid(debug.size() - 2),
@@ -137,10 +156,10 @@ void TestMainWindow::startUpWithMeter() {
   QVERIFY(w.tmrUserListRefresh->isActive());
   w.tmrUserListRefresh_Timer();
   QVERIFY(!w.tmrUserListRefresh->isActive());
-  QCOMPARE(w.customerPage->cboUserLangList->count(), 12);
-  QCOMPARE(w.customerPage->cboUserProdList->count(), 20);
-  QCOMPARE(w.customerPage->cboUserJmpMax->count(), 21);
-  QVERIFY(w.customerPage->cboUserLangList->isEnabled());
+  QCOMPARE(Find<QComboBox>(w, "cboUserLangList")->count(), 12);
+  QCOMPARE(Find<QComboBox>(w, "cboUserProdList")->count(), 20);
+  QCOMPARE(Find<QComboBox>(w, "cboUserJmpMax")->count(), 21);
+  QVERIFY(Find<QComboBox>(w, "cboUserLangList")->isEnabled());
   QVERIFY(f.program.errorLog().isEmpty());
 }
 
@@ -220,8 +239,8 @@ void TestMainWindow::pageRulesAndEnabling() {
   w.SSTab->setCurrentIndex(1);
   w.EnableButtons(true);
   QVERIFY(w.mnuFileSave->isEnabled());
-  QVERIFY(!w.customerPage->cboUserLangList->isEnabled());
-  QVERIFY(!w.customerPage->cbUserSendFile->isEnabled());
+  QVERIFY(!Find<QComboBox>(w, "cboUserLangList")->isEnabled());
+  QVERIFY(!Find<QPushButton>(w, "cbUserSendFile")->isEnabled());
   w.EnableButtons(false);
   QVERIFY(!w.mnuFileSave->isEnabled() && !w.mnuFileSaveAs->isEnabled() && !w.mnuFileOpen->isEnabled());
   QVERIFY(AllEnabled(DeviceButtons(w), false));
@@ -287,8 +306,9 @@ void TestMainWindow::settingsSelectCharacterizePage() {
   QVERIFY(f.prompter.allUsed());
   QCOMPARE(w.ActiveTab(), 2);
   QVERIFY(!w.SSTab->isTabEnabled(2));
+  QVERIFY(w.SSTab->widget(2)->isEnabled());  // the page the settings chose stays usable
   QCOMPARE(w.charPath(), f.program.path());
-  QCOMPARE(w.characterizePage->txtCharPath->text(), f.program.path());
+  QCOMPARE(Find<QLineEdit>(w, "txtCharPath")->text(), f.program.path());
   QCOMPARE(w.dataPath(), QString());
   QVERIFY(!w.mnuFileOpen->isEnabled());
 }
@@ -333,17 +353,19 @@ void TestMainWindow::abandonChangesNoKeepsWindowOpen() {
   frmMain w;
   w.Form_Load();
   const QByteArray before = f.settings();
-  NeedsSaved = true;
+  w.customerPage->SetNeedsSaved(true);
   f.prompter.expectMessage("Abandon Changes?", MsgAnswer::No);
   QVERIFY(!w.close());
   QVERIFY(w.isVisible());
   QCOMPARE(f.prompter.asked().last().defaultButton, 1);  // No preselected
   QCOMPARE(f.settings(), before);
   QVERIFY(DeviceConnected);
+  // "Yes" shuts down: the settings file is written afresh and the meter closed.
+  f.writeSettings("TabSelect=0\r\n");
   f.prompter.expectMessage("Abandon Changes?", MsgAnswer::Yes);
   QVERIFY(w.close());
-  QVERIFY(f.settings() != before || !DeviceConnected);
-  NeedsSaved = false;
+  QVERIFY(f.settings().startsWith("PosMainTop="));
+  QVERIFY(!DeviceConnected);
 }
 
 void TestMainWindow::debugListLimitInWindow() {
@@ -386,11 +408,15 @@ void TestMainWindow::saveAsChangesExtensionToTxt() {
   w.mnuFileSave->trigger();
   QVERIFY(f.prompter.allUsed());
   QCOMPARE(ReadAll(out.filePath("log.txt")).size(), 2 + 68);
-  // Cancelling the dialog saves nothing.
-  f.prompter.expectSaveFile(QString());
-  f.prompter.expectMessage("File Not Saved, No File Selected", MsgAnswer::Ok);
-  w.mnuFileSaveAs->trigger();
-  QVERIFY(f.prompter.allUsed());
+  // Cancelling the dialog, or keeping its "*.txt", saves nothing.
+  for (const QString& answer : {QString(), out.filePath("*.txt"), QStringLiteral("*.txt")}) {
+    f.prompter.expectSaveFile(answer);
+    f.prompter.expectMessage("File Not Saved, No File Selected", MsgAnswer::Ok);
+    w.mnuFileSaveAs->trigger();
+    QVERIFY(f.prompter.allUsed());
+    QCOMPARE(f.prompter.asked().at(f.prompter.asked().size() - 2).title, QStringLiteral("Save File As..."));
+  }
+  QVERIFY(!QFile::exists(out.filePath("*.txt")));
   TestResponseShow(QString(), 1);
 }
 
@@ -424,7 +450,7 @@ void TestMainWindow::openKeyFileOnCustomerPage() {
   f.prompter.expectOpenFile(dir.filePath("key.txt"));
   w.mnuFileOpen->trigger();
   QCOMPARE(FileViewWindow().text(), QStringLiteral("K\r\nAMSN=1-2-00012\r\n"));
-  QCOMPARE(Control<QPlainTextEdit>(w, "utxtFileView")->toPlainText(), QStringLiteral("K\nAMSN=1-2-00012\n"));
+  QCOMPARE(Find<QPlainTextEdit>(w, "utxtFileView")->toPlainText(), QStringLiteral("K\nAMSN=1-2-00012\n"));
   QCOMPARE(w.sbPanel[1]->text(), QStringLiteral("ANSI"));
   FileViewShow(QString(), 1);
 }
@@ -462,6 +488,31 @@ void TestMainWindow::diagnosticsWindowsShowEveryExchange() {
   QVERIFY(!w.FraDebug->isVisible());
   w.mnuToolsShowHIDDiags->trigger();
   QVERIFY(!w.zelHID->isVisible());
+}
+
+void TestMainWindow::enlargedWindowGrowsTextAreas() {
+  Fixture f;
+  frmMain w;
+  w.Form_Load();
+  w.mnuToolsShowDebugMessages->trigger();
+  const QSize design = w.size();
+  const char* const areas[] = {"utxtFileView", "lstData", "utxtTestResponse", "fraUserEmpty"};
+  QMap<QString, QSize> before;
+  for (const char* name : areas) before[name] = Find(w, name)->size();
+  w.resize(design + QSize(300, 200));
+  QApplication::processEvents();
+  for (int page = 0; page < 4; ++page) {
+    w.SSTab->setCurrentIndex(page);  // a hidden page is laid out when shown
+    QApplication::processEvents();
+  }
+  for (const char* name : areas) {
+    const QSize now = Find(w, name)->size();
+    QVERIFY2(now.width() > before[name].width() && now.height() > before[name].height(), name);
+  }
+  // The debug window stays below the pages, at its height.
+  QWidget* debug = Find(w, "FraDebug");
+  QVERIFY(debug->isVisible());
+  QVERIFY(debug->geometry().top() >= w.SSTab->geometry().bottom());
 }
 
 QTEST_MAIN(TestMainWindow)

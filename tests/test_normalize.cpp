@@ -71,8 +71,8 @@ class TestNormalize : public QObject {
   Q_OBJECT
  private slots:
   void init() {
-    ShowErrorMessages = false;
-    NormResultsNow() = NormResults{};
+    ResetErrorHandling();
+    ResetNormalization();
   }
 
   void pipelineRecoversTruth();

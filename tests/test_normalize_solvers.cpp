@@ -52,7 +52,10 @@ AugmentedMatrix Matrix(const QList<QList<double>>& rows) {
 class TestNormalizeSolvers : public QObject {
   Q_OBJECT
  private slots:
-  void init() { ShowErrorMessages = false; }
+  void init() {
+    ResetErrorHandling();
+    ResetNormalization();
+  }
 
   void format_data();
   void format();

@@ -24,6 +24,7 @@
 #include "TestSupport.h"
 #include "USBcmds.h"
 #include "ZelHID.h"
+#include "CustomerPage.h"
 #include "frmMain.h"
 
 namespace {
@@ -43,9 +44,10 @@ struct Fixture {
   frmMain w;
 
   explicit Fixture(int page) {
-    WriteAll(program.file("Settings.ini"), "TabSelect=0\r\nCharPath=" + program.path().toLatin1() + "\r\n");
+    // The page chosen by the settings file is usable though its tab is switched off.
+    WriteAll(program.file("Settings.ini"),
+             "TabSelect=" + QByteArray::number(page) + "\r\nCharPath=" + program.path().toLatin1() + "\r\n");
     w.Form_Load();
-    w.SSTab->setCurrentIndex(page);
     FileViewWindow().clear();
     TestResponseWindow().clear();
   }
@@ -215,13 +217,13 @@ void TestPages::fileViewEditKeepsOtherCharacters() {
 void TestPages::savingPageTextKeepsCustomerEdits() {
   Fixture f(3);
   TestResponseShow(QStringLiteral("Max Products = 20"), 1);
-  NeedsSaved = true;
+  f.w.customerPage->SetNeedsSaved(true);
   f.prompter.expectSaveFile(f.path("response.txt"));
   f.w.mnuFileSaveAs->trigger();
   QVERIFY(f.prompter.allUsed());
   QCOMPARE(ReadAll(f.path("response.txt")), Utf16LeWithMark(QStringLiteral("Max Products = 20")));
-  QVERIFY(NeedsSaved);
-  NeedsSaved = false;
+  QVERIFY(f.w.customerPage->NeedsSaved());
+  f.w.customerPage->SetNeedsSaved(false);
 }
 
 void TestPages::testCmdPanels_data() {

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "ErrHdlr.h"
+#include "Sinks.h"
 #include "FileIni.h"
 #include "NumberFormat.h"
 #include "ProgramFolder.h"
@@ -42,7 +43,11 @@ class FakeHost : public SettingsHost {
 class TestSettings : public QObject {
   Q_OBJECT
  private slots:
-  void init() { ShowErrorMessages = true; }
+  void init() {
+    ResetErrorHandling();
+    ResetSinks();
+    ShowErrorMessages = true;
+  }
 
   void missingFileIsReportedAndWritten();
   void readsEachKey_data();

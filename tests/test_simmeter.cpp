@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ErrHdlr.h"
+#include "Sinks.h"
 #include "SimBackend.h"
 #include "SimMeter.h"
 #include "SimPhysics.h"
@@ -43,7 +44,10 @@ const QString kProduct = QStringLiteral(
 class TestSimMeter : public QObject {
   Q_OBJECT
  private slots:
-  void init() { ShowErrorMessages = false; }
+  void init() {
+    ResetErrorHandling();
+    ResetSinks();
+  }
 
   void seedsARealisticSet();
   void filesPersistAcrossRestarts();

@@ -139,7 +139,9 @@ class TestUsbCmds : public QObject {
 void TestUsbCmds::initTestCase() { meterDir_ = std::make_unique<QTemporaryDir>(); }
 
 void TestUsbCmds::init() {
-  ShowErrorMessages = false;
+  ResetErrorHandling();
+  ResetSinks();
+  ResetMeterIdentity();
   folder_ = std::make_unique<TempProgramFolder>();
   backend_ = &UseSimulatedMeter(meterDir_->path());
   FindDevice();

@@ -8,7 +8,14 @@
 
 ScriptedPrompter::ScriptedPrompter() { SetPrompter(this); }
 
-ScriptedPrompter::~ScriptedPrompter() { SetPrompter(nullptr); }
+ScriptedPrompter::~ScriptedPrompter() {
+  SetPrompter(nullptr);
+  // A scripted answer nobody asked for means a question the test relied on never came.
+  if (!script_.isEmpty() && !QTest::currentTestFailed())
+    QTest::qFail(qPrintable(QStringLiteral("scripted answer not used: ") + script_.first().kind + QStringLiteral(": ") +
+                            script_.first().textPart + script_.first().text),
+                 __FILE__, __LINE__);
+}
 
 void ScriptedPrompter::expectMessage(const QString& textPart, MsgAnswer answer) {
   script_.append({QStringLiteral("message"), textPart, answer, {}});
