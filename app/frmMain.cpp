@@ -224,6 +224,7 @@ void frmMain::buildStatusBar() {
   sbProgress->setObjectName(QStringLiteral("sbProgress"));
   sbProgress->setAccessibleName(QStringLiteral("Files Done"));
   sbProgress->setFormat(QStringLiteral("%v of %m files"));
+  sbProgress->setMinimumWidth(TwipsToPixels(1800));
   sbProgress->hide();
   statusBar()->addWidget(sbProgress, 1);
   // Date and time panels are kept current by the status bar itself.

@@ -39,7 +39,9 @@ inline constexpr qint32 FileTypeProduct = 'P';   // 80
 inline constexpr qint32 FileTypeLanguage = 'L';  // 76
 inline constexpr qint32 FileTypeNormalization = 'N';  // 78
 inline constexpr qint32 FileTypeAny = 86;
-// True when the report was written.
+// True when the first line of text is the meter's empty-slot answer "No Data".
+bool IsNoDataAnswer(const QString& text);
+// True when the report was written. The empty-slot answer is refused.
 bool SendFileToDevice(const QString& text, qint32 expectedType);
 void SendConstKeyFile(const QString& serial);
 bool DeleteProductFile(qint16 prdIdx, qint16 lngIdx);

@@ -255,11 +255,6 @@ QString LanguageCopyName(int lang) {
 }
 QString UserCopyName() { return QStringLiteral("User.txt"); }
 
-bool IsNoDataText(const QString& text) {
-  int position = 1;
-  return TrimBlanks(NextLine(text, position)) == QLatin1String("No Data");
-}
-
 bool HasEndOfFileLine(const QString& text) {
   int position = 1;
   while (MoreLines(text, position)) {
@@ -302,7 +297,7 @@ TransferResult CopyDeviceToFolder(const QString& folder, const TransferHooks& ho
       ++result.files;
       const SaveOutcome saved = SaveTextFileOutcome(target.filePath(slot.name), text, false);
       if (saved == SaveOutcome::Written) {
-        const bool complete = HasEndOfFileLine(text) || IsNoDataText(text);
+        const bool complete = HasEndOfFileLine(text) || IsNoDataAnswer(text);
         Report(hooks, result, slot.name, complete ? FileOutcome::Saved : FileOutcome::Incomplete);
       } else {
         Report(hooks, result, slot.name, FileOutcome::NotSaved);
@@ -356,7 +351,7 @@ TransferResult SendFolderToDevice(const QString& folder, const TransferHooks& ho
     }
     if (hooks.show) hooks.show(text);
     Prompts().processEvents();
-    if (IsNoDataText(text)) {
+    if (IsNoDataAnswer(text)) {
       Report(hooks, result, name, FileOutcome::NoData);
       continue;
     }

@@ -93,7 +93,5 @@ TransferResult SendFolderToDevice(const QString& folder, const TransferHooks& ho
 QString CopyFailureText(const TransferResult& result);
 QString SendFailureText(const TransferResult& result);
 
-// True when the first line of text is the meter's empty-slot answer "No Data".
-bool IsNoDataText(const QString& text);
 // True when text has a line that is "<EOF>" (blanks around it allowed).
 bool HasEndOfFileLine(const QString& text);

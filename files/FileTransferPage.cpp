@@ -124,7 +124,7 @@ void FileTransferPage::sendFile() {
   UpdateExeTimePanel(0);
   const QString text = FileViewWindow().text();  // sent exactly as it stands
   // An empty slot's answer starts with N: sent, it would wipe the meter's characterization.
-  if (IsNoDataText(text)) {
+  if (IsNoDataAnswer(text)) {
     MsgBox(QStringLiteral("The File View holds the device's \"No Data\" answer for an empty slot; it is not sent."),
            MsgIcon::Exclamation, MsgButtons::Ok);
     return;
