@@ -1,6 +1,8 @@
 #include "TransferOperations.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <functional>
 #include <unistd.h>
 
 #include "DeviceTransfer.h"
@@ -56,56 +58,54 @@ TransferHooks PrintingHooks() {
   return hooks;
 }
 
-// Runs a copy or send with the options' answers, connected to the meter.
-template <class Run>
-TransferResult RunWithMeter(bool first, bool second, Run&& run) {
-  TransferPrompter prompter(first, second);
+// What tells the two operations apart.
+struct Operation {
+  QString name;
+  QString flag;  // its one option: answers the overwrite or the "Proceed?" question with Yes
+  bool flagOverwrites;
+  std::function<QString(const QString& folder)> checkFolder;  // the problem with the folder, or empty
+  std::function<TransferResult(const QString& folder, const TransferHooks& hooks)> run;
+  std::function<QString(const TransferResult& result)> failureText;
+  std::function<QString(const QString& folder)> successText;
+};
+
+int RunOperation(const Operation& operation, const QStringList& args) {
+  QString folder;
+  bool flag = false;
+  if (const QString wrong = ParseArgs(args, operation.flag, folder, flag); !wrong.isEmpty())
+    return UsageError(operation.name + QStringLiteral(": ") + wrong);
+  // The folder is checked before the meter is touched.
+  if (const QString problem = operation.checkFolder(folder); !problem.isEmpty()) {
+    PrintLine(stderr, QStringLiteral("tessik-cli ") + operation.name + QStringLiteral(": ") + problem);
+    return 1;
+  }
+  const QString absolute = QDir(folder).absolutePath();
+  TransferPrompter prompter(flag && operation.flagOverwrites, flag && !operation.flagOverwrites);
   SetPrompter(&prompter);
-  FindDevice();  // a missing meter shows as a copy or send that stops at its first file
-  const TransferResult result = run();
+  FindDevice();  // a missing meter shows as a run that stops at its first file
+  const TransferResult result = operation.run(absolute, PrintingHooks());
   CloseDevice();
   SetPrompter(nullptr);
-  return result;
+  // The files' lines are printed; the closing line sums them up.
+  PrintLine(stdout, result.complete() ? operation.successText(absolute)
+                                      : operation.failureText(result).section(QStringLiteral("\r\n"), 0, 0));
+  return result.complete() ? 0 : 1;
 }
 }  // namespace
 
 int RunCopyDevice(const QStringList& args, const CliContext&) {
-  QString folder;
-  bool overwrite = false;
-  if (const QString wrong = ParseArgs(args, QStringLiteral("--overwrite"), folder, overwrite); !wrong.isEmpty())
-    return UsageError(QStringLiteral("copy-device: ") + wrong);
-  // The folder is checked before the meter is read.
-  if (const QString problem = PrepareCopyFolder(folder); !problem.isEmpty()) {
-    PrintLine(stderr, QStringLiteral("tessik-cli copy-device: ") + problem);
-    return 1;
-  }
-  const QString absolute = QDir(folder).absolutePath();
-  const TransferResult result =
-      RunWithMeter(overwrite, false, [&absolute] { return CopyDeviceToFolder(absolute, PrintingHooks()); });
-  if (!result.complete()) {
-    PrintLine(stdout, CopyFailureText(result).section(QStringLiteral("\r\n"), 0, 0));
-    return 1;
-  }
-  PrintLine(stdout, QStringLiteral(" Device Contents Sent to ") + absolute);
-  return 0;
+  return RunOperation({QStringLiteral("copy-device"), QStringLiteral("--overwrite"), true, PrepareCopyFolder,
+                       CopyDeviceToFolder, CopyFailureText,
+                       [](const QString& folder) { return QStringLiteral(" Device Contents Sent to ") + folder; }},
+                      args);
 }
 
 int RunSendFolder(const QStringList& args, const CliContext&) {
-  QString folder;
-  bool continueOnError = false;
-  if (const QString wrong = ParseArgs(args, QStringLiteral("--continue-on-error"), folder, continueOnError); !wrong.isEmpty())
-    return UsageError(QStringLiteral("send-folder: ") + wrong);
-  if (!QFileInfo(folder).isDir()) {
-    PrintLine(stderr, QStringLiteral("tessik-cli send-folder: ") + folder + QStringLiteral(" is not a folder"));
-    return 1;
-  }
-  const QString absolute = QDir(folder).absolutePath();
-  const TransferResult result =
-      RunWithMeter(false, continueOnError, [&absolute] { return SendFolderToDevice(absolute, PrintingHooks()); });
-  if (!result.complete()) {
-    PrintLine(stdout, SendFailureText(result).section(QStringLiteral("\r\n"), 0, 0));
-    return 1;
-  }
-  PrintLine(stdout, absolute + QStringLiteral(" Folder Contents Sent to Device."));
-  return 0;
+  return RunOperation({QStringLiteral("send-folder"), QStringLiteral("--continue-on-error"), false,
+                       [](const QString& folder) {
+                         return QFileInfo(folder).isDir() ? QString() : folder + QStringLiteral(" is not a folder");
+                       },
+                       SendFolderToDevice, SendFailureText,
+                       [](const QString& folder) { return folder + QStringLiteral(" Folder Contents Sent to Device."); }},
+                      args);
 }

@@ -139,12 +139,27 @@ void FileTransferPage::sendFile() {
   }
 }
 
-TransferHooks FileTransferPage::runHooks() {
+QString FileTransferPage::chooseFolder(const QString& prompt, const QString& question) {
+  const QString folder = BrowseForFolder(DataPath, prompt);
+  if (folder.isEmpty()) return {};
+  DataPath = folder;
+  if (MsgBox(folder + question, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) return {};
+  return folder;
+}
+
+TransferResult FileTransferPage::runLocked(const WholeMeterAction& action, const QString& folder, const FileReport& fileDone) {
   TransferHooks hooks;
   hooks.show = [](const QString& text) { FileViewShow(text, 1); };
   hooks.progress = [this](int done, int total) { emit progressChanged(done, total); };
   hooks.cancelRequested = [this] { return cancelRequested_; };
-  return hooks;
+  hooks.fileDone = [fileDone](const QString& name, FileOutcome outcome, const QString& detail) {
+    MessageToDebug(OutcomeLine(name, outcome, detail));
+    fileDone(name, outcome);
+  };
+  setRunning(true);
+  const TransferResult result = action(folder, hooks);
+  setRunning(false);
+  return result;
 }
 
 void FileTransferPage::setRunning(bool running) {
@@ -159,21 +174,13 @@ void FileTransferPage::setRunning(bool running) {
 void FileTransferPage::sendFolder() {
   ExeTimer(0);
   UpdateExeTimePanel(0);
-  const QString folder = BrowseForFolder(DataPath, QStringLiteral("Select Source Folder Containing Files to Download to Device."));
+  const QString folder = chooseFolder(QStringLiteral("Select Source Folder Containing Files to Download to Device."),
+                                      QStringLiteral(" Folder Selected, Proceed to Transfer Folder Contents?"));
   if (folder.isEmpty()) return;
-  DataPath = folder;
-  if (MsgBox(folder + QStringLiteral(" Folder Selected, Proceed to Transfer Folder Contents?"), MsgIcon::Question,
-             MsgButtons::YesNo) != MsgAnswer::Yes)
-    return;
-  TransferHooks hooks = runHooks();
-  hooks.fileDone = [](const QString& name, FileOutcome outcome, const QString& detail) {
-    MessageToDebug(OutcomeLine(name, outcome, detail));
+  const TransferResult result = runLocked(SendFolderToDevice, folder, [](const QString&, FileOutcome outcome) {
     if (outcome == FileOutcome::KeyFile) MsgBox(KeyFileRefusedText(), MsgIcon::Exclamation, MsgButtons::Ok);
     if (outcome == FileOutcome::Normalization) MsgBox(NormalizationFileRefusedText(), MsgIcon::Exclamation, MsgButtons::Ok);
-  };
-  setRunning(true);
-  const TransferResult result = SendFolderToDevice(folder, hooks);
-  setRunning(false);
+  });
   if (result.complete()) {
     UpdateExeTimePanel(qint32(ExeTimer(1)));
     MsgBox(folder + QStringLiteral(" Folder Contents Sent to Device."), MsgIcon::Information, MsgButtons::Ok);
@@ -183,21 +190,13 @@ void FileTransferPage::sendFolder() {
 }
 
 void FileTransferPage::copyDevice() {
-  const QString folder = BrowseForFolder(DataPath, QStringLiteral("Select Destination Folder for Files Uploaded from Device."));
+  const QString folder = chooseFolder(QStringLiteral("Select Destination Folder for Files Uploaded from Device."),
+                                      QStringLiteral(" Folder Selected, Proceed to Transfer Device Contents to Folder?"));
   if (folder.isEmpty()) return;
-  DataPath = folder;
-  if (MsgBox(folder + QStringLiteral(" Folder Selected, Proceed to Transfer Device Contents to Folder?"), MsgIcon::Question,
-             MsgButtons::YesNo) != MsgAnswer::Yes)
-    return;
-  TransferHooks hooks = runHooks();
-  hooks.fileDone = [folder](const QString& name, FileOutcome outcome, const QString& detail) {
-    MessageToDebug(OutcomeLine(name, outcome, detail));
+  const TransferResult result = runLocked(CopyDeviceToFolder, folder, [folder](const QString& name, FileOutcome outcome) {
     if (outcome == FileOutcome::NotSaved)
       MsgBox(QDir(folder).filePath(name) + QStringLiteral(" Not Saved"), MsgIcon::Exclamation, MsgButtons::Ok);
-  };
-  setRunning(true);
-  const TransferResult result = CopyDeviceToFolder(folder, hooks);
-  setRunning(false);
+  });
   if (result.complete())
     MsgBox(QStringLiteral(" Device Contents Sent to ") + folder, MsgIcon::Information, MsgButtons::Ok);
   else

@@ -2,6 +2,9 @@
 // The File Transfer page: reading the meter's files into the File View,
 // sending files and folders, copying the meter's files into a folder.
 #include <QWidget>
+#include <functional>
+
+#include "DeviceTransfer.h"
 
 class QComboBox;
 class QGroupBox;
@@ -9,7 +12,6 @@ class QLabel;
 class QPushButton;
 class ClickFrame;
 class TextWindowView;
-struct TransferHooks;
 
 class FileTransferPage : public QWidget {
   Q_OBJECT
@@ -40,7 +42,12 @@ class FileTransferPage : public QWidget {
   void sendFile();
   void sendFolder();
   void copyDevice();
-  TransferHooks runHooks();
+  using WholeMeterAction = std::function<TransferResult(const QString& folder, const TransferHooks& hooks)>;
+  using FileReport = std::function<void(const QString& name, FileOutcome outcome)>;
+  // The folder chooser and the question before a copy or send; empty when not to start.
+  QString chooseFolder(const QString& prompt, const QString& question);
+  // Runs a copy or send with the page, the File menu and the tabs locked.
+  TransferResult runLocked(const WholeMeterAction& action, const QString& folder, const FileReport& fileDone);
   void setRunning(bool running);
   void applyEnabled();
 

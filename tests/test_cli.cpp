@@ -17,12 +17,7 @@ struct Run {
 };
 
 QString Utf16File(const QString& path, const QString& text) {
-  QByteArray bytes("\xFF\xFE", 2);
-  for (QChar c : text) {
-    bytes.append(char(c.unicode() & 0xFF));
-    bytes.append(char(c.unicode() >> 8));
-  }
-  WriteAll(path, bytes);
+  WriteAll(path, Utf16LeWithMark(text));
   return path;
 }
 

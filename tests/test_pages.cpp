@@ -28,12 +28,6 @@
 #include "frmMain.h"
 
 namespace {
-QByteArray Utf16LeWithMark(const QString& text) {
-  QByteArray bytes("\xFF\xFE", 2);
-  for (QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-  return bytes;
-}
-
 // The main window on the simulated meter, started with the given page shown.
 struct Fixture {
   TempProgramFolder program;
@@ -68,14 +62,6 @@ struct Fixture {
   }
 };
 
-QString ProductText(int lang, int prod, const QString& name) {
-  return QStringLiteral("P\r\nPrdIdx=%1\r\nLngIdx=%2\r\n$Name=%3\r\nIssue=T1\r\nK1=1234\r\nK2=0009\r\nK3=0000\r\n"
-                        "K4=0000\r\nK5=0000\r\nK6=0000\r\nK7=0000\r\nK8=0000\r\nK9=0000\r\nTWBias=0.0\r\n"
-                        "MBias=0.0\r\nJmpMax=%1\r\nJmpMin=%1\r\n<EOF>\r\n")
-      .arg(prod)
-      .arg(lang)
-      .arg(name);
-}
 }  // namespace
 
 class TestPages : public QObject {
@@ -149,7 +135,7 @@ void TestPages::cancelStopsCopyBetweenFiles() {
 
 void TestPages::sendFolderFromWindow() {
   Fixture f(1);
-  const QString product = ProductText(0, 3, QStringLiteral("Oats"));
+  const QString product = ProductFileText(0, 3, QStringLiteral("Oats"));
   WriteAll(f.path("Key.txt"), "K\r\nAMSN=Q52817-3000-00001\r\n");
   WriteAll(f.path("Product_L0_P3.txt"), Utf16LeWithMark(product));
   f.prompter.expectFolder(f.folder.path());
@@ -173,7 +159,7 @@ void TestPages::sendFile_data() {
       << "No Data\r\n" << "The File View holds the device's \"No Data\" answer for an empty slot; it is not sent." << 0 << 0;
   QTest::newRow("normalization file declined")
       << "N\r\nC1=1\r\n<EOF>\r\n" << "Send this Normalization File to the Device?  It replaces the device's characterization." << 1 << 0;
-  QTest::newRow("product file") << ProductText(0, 4, "Oats") << "File Sent to Device" << 0 << 1;
+  QTest::newRow("product file") << ProductFileText(0, 4, "Oats") << "File Sent to Device" << 0 << 1;
 }
 
 void TestPages::sendFile() {

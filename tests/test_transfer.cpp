@@ -14,20 +14,10 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-QByteArray Utf16LeWithMark(const QString& text) {
-  QByteArray bytes("\xFF\xFE", 2);
-  for (QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-  return bytes;
-}
-
-QString ProductText(int lang, int prod, const QString& name, const QString& end = QStringLiteral("<EOF>\r\n")) {
-  return QStringLiteral("P\r\nPrdIdx=%1\r\nLngIdx=%2\r\n$Name=%3\r\nIssue=T1\r\nK1=1234\r\nK2=0009\r\nK3=0000\r\n"
-                        "K4=0000\r\nK5=0000\r\nK6=0000\r\nK7=0000\r\nK8=0000\r\nK9=0000\r\nTWBias=0.0\r\n"
-                        "MBias=0.0\r\nJmpMax=%1\r\nJmpMin=%1\r\n")
-             .arg(prod)
-             .arg(lang)
-             .arg(name) +
-         end;
+// A product text for a slot; without its end line when `complete` is false.
+QString ProductText(int lang, int prod, const QString& name, bool complete = true) {
+  const QString text = ProductFileText(lang, prod, name);
+  return complete ? text : text.left(text.indexOf(QStringLiteral("<EOF>")));
 }
 
 // A program folder, a connected simulated meter, a scripted prompter, and a
@@ -215,7 +205,7 @@ void TestTransfer::sendFolderRefuses_data() {
                                          << "Product_L1_P2.txt Refused, its text is for LangIdx 0, PrdIdx 3" << true;
   QTest::newRow("product index out of range") << "oats.txt" << ProductText(0, 25, "Oats") << "oats.txt Refused, PrdIdx out of range" << true;
   QTest::newRow("language index out of range") << "oats.txt" << ProductText(12, 1, "Oats") << "oats.txt Refused, LngIdx out of range" << true;
-  QTest::newRow("no end line") << "oats.txt" << ProductText(0, 1, "Oats", "") << "oats.txt Refused, no <EOF> line" << true;
+  QTest::newRow("no end line") << "oats.txt" << ProductText(0, 1, "Oats", false) << "oats.txt Refused, no <EOF> line" << true;
   QTest::newRow("language name for another slot")
       << "MenuText_L3.txt" << "L\r\nLngIdx=2\r\n$Desc=Deutsch\r\n<EOF>\r\n" << "MenuText_L3.txt Refused, its text is for LangIdx 2" << true;
   QTest::newRow("language without end line") << "MenuText_L2.txt" << "L\r\nLngIdx=2\r\n$Desc=Deutsch\r\n"

@@ -86,3 +86,7 @@ class TempProgramFolder {
 
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
+// Text as a file the program writes for the user: FF FE, then UTF-16 LE.
+QByteArray Utf16LeWithMark(const QString& text);
+// A complete product file text for a slot, with constants that pass the checksum.
+QString ProductFileText(int lang, int prod, const QString& name);
