@@ -78,6 +78,8 @@ class TestTransfer : public QObject {
   void failedReadStopsCopy_data();
   void failedReadStopsCopy();
   void unwritableFolderStopsCopy();
+  void answerWithoutEndIsIncomplete();
+  void vanishedFileIsNotSent();
   void sendFolderSendsOnlyMeterFiles();
   void sendFolderRefuses_data();
   void sendFolderRefuses();
@@ -175,6 +177,33 @@ void TestTransfer::unwritableFolderStopsCopy() {
   QCOMPARE(f.lines, QStringList({"Product_L0_P0.txt Saved", "Product_L0_P1.txt Not Saved"}));
   QVERIFY(CopyFailureText(result).startsWith(
       QStringLiteral("Copy stopped at Product_L0_P1.txt (the file could not be written): 1 files saved, 1 failed")));
+}
+
+void TestTransfer::answerWithoutEndIsIncomplete() {
+  Fixture f;
+  f.prompter.onProcessEvents([&f, calls = 0]() mutable {
+    if (++calls == 1) f.sim.meter().queueAnswer(QByteArray("\x01\x02\x00P\r\nPrdIdx=1\r\nLngIdx=0\r\n", 27));
+  });
+  const TransferResult result = CopyDeviceToFolder(f.folder.path(), f.hooks);
+  QCOMPARE(f.lines.mid(0, 2), QStringList({"Product_L0_P0.txt Saved", "Product_L0_P1.txt Saved, Incomplete (no <EOF> line)"}));
+  QCOMPARE(ReadAll(f.path(QStringLiteral("Product_L0_P1.txt"))), Utf16LeWithMark(QStringLiteral("P\r\nPrdIdx=1\r\nLngIdx=0\r\n")));
+  QCOMPARE(result.failed, 1);
+  QVERIFY(result.stoppedAt.isEmpty());
+}
+
+void TestTransfer::vanishedFileIsNotSent() {
+  Fixture f;
+  WriteAll(f.path(QStringLiteral("a.txt")), Utf16LeWithMark(ProductText(0, 3, QStringLiteral("Oats"))));
+  WriteAll(f.path(QStringLiteral("b.txt")), Utf16LeWithMark(ProductText(0, 4, QStringLiteral("Rye"))));
+  QStringList shown;
+  f.hooks.show = [&shown](const QString& text) { shown << text; };
+  // b.txt vanishes while a.txt is being sent.
+  f.prompter.onProcessEvents([&f] { QFile::remove(f.path(QStringLiteral("b.txt"))); });
+  const TransferResult result = SendFolderToDevice(f.folder.path(), f.hooks);
+  QCOMPARE(f.lines, QStringList({"a.txt Sent", "b.txt Not Read, Skipped"}));
+  QCOMPARE(result.failed, 1);
+  QCOMPARE(shown.size(), 1);
+  QCOMPARE(f.uploads(2), 1);
 }
 
 void TestTransfer::sendFolderSendsOnlyMeterFiles() {
