@@ -24,7 +24,7 @@ FileMenuRule PageFileMenu(int page, bool customerPanelShown) {
   switch (page) {
     case PageCustomer: return {true, customerPanelShown};
     case PageFileTransfer: return {true, true};
-    case PageCharacterize: return {false, false};
+    case PageCharacterize: return {true, true};
     case PageTestCmds: return {false, true};
     default: return {false, false};
   }
@@ -36,9 +36,12 @@ QString DataFileSource(int activeTab) {
   switch (activeTab) {
     case PageCustomer: return g_customerText ? g_customerText() : QString();
     case PageFileTransfer: return FileViewWindow().text();
-    case PageCharacterize:
-      MsgBox(QStringLiteral("Operation Not Permitted on Selected Tab"), MsgIcon::Exclamation, MsgButtons::Ok);
-      return {};
+    case PageCharacterize: {
+      // The data window, one line per line.
+      QString text;
+      for (const QString& line : DataList().lines()) text += line + QStringLiteral("\r\n");
+      return text;
+    }
     case PageTestCmds: return TestResponseWindow().text();
     default:
       MsgBox(QStringLiteral("Unknown Tab Selected"), MsgIcon::Exclamation, MsgButtons::Ok);

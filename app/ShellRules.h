@@ -17,9 +17,9 @@ struct FileMenuRule {
 // customerPanelShown: the Customer page shows its product or language panel.
 FileMenuRule PageFileMenu(int page, bool customerPanelShown);
 
-// The text a page offers for saving. The Characterize page and unknown pages
-// give empty text after a message. The Customer page's text comes from the
-// source the page registers.
+// The text a page offers for saving. Unknown pages give empty text after a
+// message. The Customer page's text comes from the source the page
+// registers; the Characterize page offers its data window.
 QString DataFileSource(int activeTab);
 void SetCustomerTextSource(std::function<QString()> source);
 

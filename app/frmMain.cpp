@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "AppTitle.h"
+#include "CharCollect.h"
 #include "CharacterizePage.h"
 #include "CustomerPage.h"
 #include "ErrHdlr.h"
@@ -33,6 +34,7 @@
 #include "USBcmds.h"
 #include "ZelHID.h"
 #include "frmAbout.h"
+#include "frmSimMeter.h"
 #include "frmZelHID.h"
 
 namespace {
@@ -92,6 +94,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
   customerPage = new CustomerPage(tmrUserListRefresh);
   fileTransferPage = new FileTransferPage;
   characterizePage = new CharacterizePage;
+  connect(characterizePage, &CharacterizePage::executionTimed, this, &frmMain::UpdateExeTimePanel);
   testCmdsPage = new TestCmdsPage;
   SSTab->addTab(customerPage, QStringLiteral("Customer"));
   SSTab->addTab(fileTransferPage, QStringLiteral("File Transfer"));
@@ -151,6 +154,7 @@ void frmMain::buildTimers() {
   connect(tmrUserListRefresh, &QTimer::timeout, this,
           [this] { guarded("tmrUserListRefresh_Timer", [this] { tmrUserListRefresh_Timer(); }); });
   connect(tmrCmdDelay, &QTimer::timeout, this, [this] { tmrCmdDelay_Timer(); });
+  SetPacingTimer(tmrCmdDelay);
 }
 
 void frmMain::buildMenus() {
@@ -191,6 +195,8 @@ void frmMain::buildMenus() {
   mnuToolsShowHIDDiags->setCheckable(true);
   mnuToolsShow->addAction(mnuToolsShowDebugMessages);
   mnuToolsShow->addAction(mnuToolsShowHIDDiags);
+  mnuToolsSimMeter = SimMeterMenuAction(this);
+  mnuTools->addAction(mnuToolsSimMeter);
   onTrigger(mnuToolsConnect, "mnuToolsConnect_Click", &frmMain::mnuToolsConnect_Click);
   onTrigger(mnuToolsDisconnect, "mnuToolsDisconnect_Click", &frmMain::mnuToolsDisconnect_Click);
   onTrigger(mnuToolsShowDebugMessages, "mnuToolsShowDebugMessages_Click", &frmMain::mnuToolsShowDebugMessages_Click);
@@ -363,7 +369,7 @@ void frmMain::tmrPingDevice_Timer() {
 
 void frmMain::tmrUserListRefresh_Timer() { customerPage->tmrUserListRefresh_Timer(); }
 
-void frmMain::tmrCmdDelay_Timer() { CmdDelayWait = false; }
+void frmMain::tmrCmdDelay_Timer() { CmdDelayTick(); }
 
 // ---- Enabling and page rules ----
 
@@ -453,6 +459,12 @@ void frmMain::mnuFileSaveAs_Click() {
   } else {
     MsgBox(QStringLiteral("File Not Saved"), MsgIcon::Exclamation, MsgButtons::Ok);
   }
+  // The Characterize page's plot goes beside its text.
+  if (saved && page == PageCharacterize) {
+    const QString picture = ChangeExtension(SaveFileName, QStringLiteral(".png"));
+    if (!characterizePage->saveChartImage(picture))
+      MsgBox(QStringLiteral("Plot Not Saved: ") + picture, MsgIcon::Exclamation, MsgButtons::Ok);
+  }
 }
 
 void frmMain::mnuFileOpen_Click() {
@@ -469,6 +481,9 @@ void frmMain::mnuFileOpen_Click() {
     QString text;
     step([&] { OpenFile(name, text); });
     FileViewShow(text, 1);
+  } else if (page == PageCharacterize) {
+    QString text;
+    if (step([&] { OpenFile(name, text); })) characterizePage->showOpenedText(name, text);
   } else if (page == PageCustomer) {
     QString text;
     bool read = false;
@@ -519,6 +534,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  CancelCollection();  // a collection still running ends without a file
   tmrCkConnect->stop();
   tmrPingDevice->stop();
   tmrUserListRefresh->stop();

@@ -76,7 +76,6 @@ class frmMain : public QMainWindow, public SettingsHost {
   // Window-level state.
   QString SaveFileName;
   QString SaveText;
-  bool CmdDelayWait = false;  // cleared by tmrCmdDelay (paced data collection)
 
   // Controls.
   QTabWidget* SSTab = nullptr;
@@ -99,6 +98,7 @@ class frmMain : public QMainWindow, public SettingsHost {
   QMenu* mnuToolsShow = nullptr;
   QAction* mnuToolsShowDebugMessages = nullptr;
   QAction* mnuToolsShowHIDDiags = nullptr;
+  QAction* mnuToolsSimMeter = nullptr;  // only while the simulated meter is in use
   QMenu* mnuHelp = nullptr;
   QAction* mnuHelpAbout = nullptr;
   QLabel* sbPanel[4] = {};  // 1 connection, 2 execution time or encoding, 3 date, 4 time

@@ -3,18 +3,13 @@
 #include <cmath>
 
 #include "CheckedMath.h"
+#include "MeterHardware.h"
 
 namespace {
 AccelCalState g_state;
 }
 
-Mat3 RotationMatrix(double a, double b, double c) {
-  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
-               sc = std::sin(c);
-  return {{{cb * cc, -cb * sc, sb},
-           {sa * sb * cc + ca * sc, -sa * sb * sc + ca * cc, -sa * cb},
-           {-ca * sb * cc + sa * sc, ca * sb * sc + sa * cc, ca * cb}}};
-}
+Mat3 RotationMatrix(double a, double b, double c) { return MeterRotation(a, b, c); }
 
 Vec3 ExpectedDirection(double a, double b, double c) { return RotationMatrix(a, b, c)[2]; }
 

@@ -4,21 +4,17 @@
 
 #include "ErrHdlr.h"
 #include "CheckedMath.h"
+#include "MeterHardware.h"
 
 using checked::Checked;
 using checked::Div;
 using checked::Sqr;
 
-const std::array<ElPoint, 8> ElReference = {{
-    {-1.0169552352E-05, -0.00010001846484},
-    {-7.5724547169E-06, -0.0011000063199},
-    {-0.0012634228299, -0.00010001846484},
-    {-0.0012608257323, -0.0011000063199},
-    {-8.95795622624E-06, -0.001755637776904},
-    {-6.360858590964E-06, -0.002755625631935},
-    {-0.001262211233813, -0.001755637776904},
-    {-0.001259614136177, -0.002755625631935},
-}};
+const std::array<ElPoint, 8> ElReference = [] {
+  std::array<ElPoint, 8> points{};
+  for (size_t i = 0; i < points.size(); ++i) points[i] = {Reference2M[i].susceptance, Reference2M[i].conductance};
+  return points;
+}();
 
 const std::array<ElCombination, 5> ElCombinations = {{
     {{0, 1, 2, 3}, 16},
@@ -30,7 +26,7 @@ const std::array<ElCombination, 5> ElCombinations = {{
 
 namespace {
 constexpr double kNoIntersection = 10;
-constexpr double kRefConductance = 0.0001;
+constexpr double kRefConductance = ReferenceConductance2M;
 constexpr double kPreferredSusceptance = 0.00036;
 constexpr double kSearchDown = 0.97;
 constexpr double kSearchUp = 1.01;
@@ -196,7 +192,7 @@ bool ElParm2M(const Elec2MData& a, ElParms& parms) {
     sumVo += row[4];
     sumK += row[5];
   }
-  step([&] { parms[0] = Checked((Div(sumVo, n) - 1.25) * 65535 / 2.5); });
+  step([&] { parms[0] = Checked(CellVoltsToCounts(Div(sumVo, n))); });
   step([&] { parms[1] = Div(sumK, n); });
   step([&] { parms[2] = Checked(Div(sumY1, n) * 1E12 / (2 * 3.14159 * 2000000)); });
   step([&] { parms[3] = Div(n, sumY2); });
@@ -215,7 +211,7 @@ bool ElParm5k(const Elec5kData& b, ElParms& parms) {
     step([&] { offsetSum = Checked(offsetSum + vo); });
     step([&] { gainSum = Checked(gainSum + Div(b0 - vo, (b2 - vo) * El5kRef0)); });
   }
-  step([&] { parms[0] = Checked((offsetSum / 5 - 1.25) * 65535 / 2.5); });
+  step([&] { parms[0] = Checked(CellVoltsToCounts(offsetSum / 5)); });
   step([&] { parms[1] = gainSum / 5; });
   step([&] { parms[2] = El5kC; });
   step([&] { parms[3] = El5kR; });

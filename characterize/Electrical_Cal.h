@@ -3,6 +3,8 @@
 // regrouped cell voltages of five runs.
 #include <array>
 
+#include "MeterHardware.h"
+
 inline constexpr int ElRuns = 5;
 // A[h][r]: 2 MHz voltages; A[i] is even channel 2i, A[i + 8] odd channel 2i + 1.
 using Elec2MData = std::array<std::array<double, ElRuns>, 16>;
@@ -48,8 +50,8 @@ bool ElParm2M(const Elec2MData& a, ElParms& parms);
 bool ElParm5k(const Elec5kData& b, ElParms& parms);
 
 // The fixed 5 kHz C and R.
-inline constexpr double El5kC = 101.218627730655;
-inline constexpr double El5kR = 10010.13211836;
+inline constexpr double El5kC = Cell5kCapacitancePF;
+inline constexpr double El5kR = Cell5kResistanceOhm;
 // The 5 kHz reference ratios.
-inline constexpr double El5kRef0 = 0.500188877003;
-inline constexpr double El5kRef1 = 0.060771838367;
+inline constexpr double El5kRef0 = Ratio5kRef0;
+inline constexpr double El5kRef1 = Ratio5kRef1;

@@ -9,6 +9,7 @@
 #include "ErrHdlr.h"
 #include "FileComIO.h"
 #include "Latin1.h"
+#include "MeterHardware.h"
 #include "NumberFormat.h"
 #include "ProgramFolder.h"
 
@@ -80,7 +81,7 @@ void ResetNormalization() {
 
 bool NormDataFaulted() { return g_faulted; }
 
-double CellCountToVolts(double count) { return Checked(count * 2.5 / 65535 + 1.25); }
+double CellCountToVolts(double count) { return Checked(CellCountsToVolts(count)); }
 
 bool NormAccelerometer(const QString& path) {
   g_faulted = false;
@@ -246,14 +247,14 @@ QString NormFileText(const QString& constantsText) {
   line("TBias = ", [&] { return n.tBias; }, "0.0");
   line("TuBias = ", [&] { return n.tuBias; }, "0.0");
   auto parallel = [](double r, double ref) { return Div(r * ref, r + ref); };
-  line("Ru0_2M = ", [&] { return parallel(n.el2M[3], 54156990); }, "0.000");
-  line("Cu0_2M = ", [&] { return n.el2M[2] + 0.809267; }, "0.000");
-  line("Ru1_2M = ", [&] { return parallel(n.el2M[3], 999.99368); }, "0.000");
-  line("Cu1_2M = ", [&] { return n.el2M[2] + 0.602597; }, "0.000");
-  line("Ru0_5k = ", [&] { return parallel(n.el5k[3], 8.665043E12); }, "0.000");
-  line("Cu0_5k = ", [&] { return n.el5k[2] + 0.809267; }, "0.000");
-  line("Ru3_5k = ", [&] { return parallel(n.el5k[3], 771.750304); }, "0.000");
-  line("Cu3_5k = ", [&] { return n.el5k[2] + 21736.88; }, "0.000");
+  line("Ru0_2M = ", [&] { return parallel(n.el2M[3], Ru0Parallel2M); }, "0.000");
+  line("Cu0_2M = ", [&] { return n.el2M[2] + Cu0Added; }, "0.000");
+  line("Ru1_2M = ", [&] { return parallel(n.el2M[3], Ru1Parallel2M); }, "0.000");
+  line("Cu1_2M = ", [&] { return n.el2M[2] + Cu1Added2M; }, "0.000");
+  line("Ru0_5k = ", [&] { return parallel(n.el5k[3], Ru0Parallel5k); }, "0.000");
+  line("Cu0_5k = ", [&] { return n.el5k[2] + Cu0Added; }, "0.000");
+  line("Ru3_5k = ", [&] { return parallel(n.el5k[3], Ru3Parallel5k); }, "0.000");
+  line("Cu3_5k = ", [&] { return n.el5k[2] + Cu3Added5k; }, "0.000");
   line("Ek2M = ", [&] { return n.el2M[1]; }, "0.00000");
   line("Ek5k = ", [&] { return n.el5k[1]; }, "0.00000");
 

@@ -4,7 +4,9 @@
 
 #include "ErrHdlr.h"
 #include "FileComIO.h"
+#include "HiResTimer.h"
 #include "Latin1.h"
+#include "MeterProtocol.h"
 #include "NumberFormat.h"
 #include "Sinks.h"
 #include "ZelHID.h"
@@ -13,13 +15,11 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// One request/answer exchange: command code, parameter bytes from byte 2,
-// the read's time-out and the value preset into byte 0 of the input report.
+// One request/answer exchange: command code and parameter bytes from byte 2.
+// The read's time-out and the preset of byte 0 come from the protocol table.
 struct Request {
-  quint8 code;
+  MeterCommand code;
   std::vector<qint64> params;
-  qint32 timeoutMs;
-  quint8 preset;
 };
 
 // Step runner of the "log and leave" style: an error goes on to the trap
@@ -48,7 +48,7 @@ bool Exchange(Steps& step, const Request& request, bool testAnswer = true) {
   if (DeviceConnected) {
     step([&] {
       ClearReport(0);
-      PutOutByte(0, 1);
+      PutOutByte(0, CommandReportId);
       PutOutByte(1, request.code);
     });
     for (size_t i = 0; i < request.params.size(); ++i) {
@@ -59,8 +59,9 @@ bool Exchange(Steps& step, const Request& request, bool testAnswer = true) {
     WriteReport();
     if (DeviceConnected) {  // a failed write closed the meter: nothing to read
       ClearReport(1);
-      step([&] { PutInByte(0, request.preset); });
-      ReadReport(request.timeoutMs);
+      const CommandTiming timing = TimingOf(request.code);
+      step([&] { PutInByte(0, timing.preset); });
+      ReadReport(timing.timeoutMs);
     }
   }
   if (!testAnswer) return DeviceConnected;
@@ -69,10 +70,10 @@ bool Exchange(Steps& step, const Request& request, bool testAnswer = true) {
 
 // Slot limits, checked before anything is sent.
 void CheckProduct(qint16 prdIdx) {
-  if (prdIdx >= 20) RaiseAppError(ErrPrdIdxOutOfBounds);
+  if (prdIdx >= ProductSlots) RaiseAppError(ErrPrdIdxOutOfBounds);
 }
 void CheckLanguage(qint16 lngIdx) {
-  if (lngIdx > 11) RaiseAppError(ErrLngIdxOutOfBounds);
+  if (lngIdx >= LanguageSlots) RaiseAppError(ErrLngIdxOutOfBounds);
 }
 
 QString Hex2(quint8 value) { return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')); }
@@ -152,10 +153,10 @@ void Upload(Fill&& fill) {
 }
 
 // The four switch commands share one decoding.
-QString SwitchCommand(const QString& where, quint8 code, qint32 setting, const QString& offText, const QString& onText) {
+QString SwitchCommand(const QString& where, MeterCommand code, qint32 setting, const QString& offText, const QString& onText) {
   QString result;
   ResumeTrap step(where);
-  if (Exchange(step, {code, {setting}, 1000, 0x10})) {
+  if (Exchange(step, {code, {setting}})) {
     step([&] {
       switch (InByte(2)) {
         case 0: result = offText; break;
@@ -167,31 +168,39 @@ QString SwitchCommand(const QString& where, quint8 code, qint32 setting, const Q
   return result;
 }
 
+qint64 (*g_busyClock)() = TickCount;
+
 // Start exchange (its answer is not examined), then polls while the meter
 // answers busy. `decide` looks at the answer of each poll and returns true
 // when polling is over; `giveUp` runs when the meter stays busy too long.
 template <class Decide, class GiveUp>
 void StartAndPoll(ResumeTrap& step, const Request& start, const Request& poll, Decide&& decide, GiveUp&& giveUp) {
+  const bool wasConnected = DeviceConnected;
   Exchange(step, start, false);
-  for (int busy = 1;; ++busy) {
+  if (wasConnected && !DeviceConnected) {  // the start's write failed or its read timed out
+    step(RequireConnected);                 // logged once, and nothing is polled
+    return;
+  }
+  const qint64 started = g_busyClock();
+  for (;;) {
     if (!Exchange(step, poll)) return;  // connection lost: logged, stop
     bool over = true;
     step([&] { over = decide(); });
     if (over) return;
-    if (busy >= MaxBusyPolls) {
+    if (g_busyClock() - started >= BusyPollLimitMs) {
       step(giveUp);
       return;
     }
   }
 }
 
-// The ADC status of GetCellADC and AccessLoadCell: 2 busy, 3 done, 4 ADC time-out.
+// The ADC status of GetCellADC and AccessLoadCell.
 template <class OnDone>
 bool AdcStatus(OnDone&& onDone) {
   switch (InByte(2)) {
-    case 3: onDone(); return true;
-    case 2: MessageToDebug(QStringLiteral("ADC is Busy")); return false;
-    case 4: RaiseAppError(ErrCellBoardAdcTimeOut);
+    case AdcDone: onDone(); return true;
+    case AdcBusy: MessageToDebug(QStringLiteral("ADC is Busy")); return false;
+    case AdcTimeOut: RaiseAppError(ErrCellBoardAdcTimeOut);
     default: RaiseAppError(ErrIllegalResponse);
   }
 }
@@ -211,6 +220,8 @@ QString AnalogValueText(quint8 kind, qint16 value) {
 }
 
 }  // namespace
+
+void SetBusyPollClock(qint64 (*clock)()) { g_busyClock = clock ? clock : TickCount; }
 
 qint16 Bytes2Int(quint8 high, quint8 low) {
   qint32 value = high * 256 + low;
@@ -240,39 +251,39 @@ QString ErrCodeText(quint8 code) {
 QString GetProductFile(qint16 prdIdx, qint16 lngIdx) {
   const QString where = QStringLiteral("GetProductFile()");
   if (!Trap(where, [&] { CheckProduct(prdIdx); CheckLanguage(lngIdx); })) return {};
-  return ReadFileText(where, {0x02, {prdIdx, lngIdx}, 3000, 0x02}, 3);
+  return ReadFileText(where, {CmdGetProductFile, {prdIdx, lngIdx}}, ProductTextStart);
 }
 
-QString GetUserFile() { return ReadFileText(QStringLiteral("GetUserFile()"), {0x03, {}, 1000, 0x03}, 1); }
+QString GetUserFile() { return ReadFileText(QStringLiteral("GetUserFile()"), {CmdGetUserFile, {}}, FileTextStart); }
 
 QString GetLanguageFile(qint16 lngIdx) {
   const QString where = QStringLiteral("GetLanguageFile()");
   if (!Trap(where, [&] { CheckLanguage(lngIdx); })) return {};
-  return ReadFileText(where, {0x05, {lngIdx}, 6000, 0x05}, 2);
+  return ReadFileText(where, {CmdGetLanguageFile, {lngIdx}}, LanguageTextStart);
 }
 
 QString GetNormalizationFile() {
-  return ReadFileText(QStringLiteral("GetNormalizationFile()"), {0x06, {}, 3000, 0x06}, 1);
+  return ReadFileText(QStringLiteral("GetNormalizationFile()"), {CmdGetNormalizationFile, {}}, FileTextStart);
 }
 
 QString GetProductName(qint16 prdIdx, qint16 lngIdx) {
   const QString where = QStringLiteral("GetProductName()");
   if (!Trap(where, [&] { CheckProduct(prdIdx); CheckLanguage(lngIdx); })) return {};
-  return ReadField(where, {0x12, {prdIdx, lngIdx}, 2000, 0x10}, 4);
+  return ReadField(where, {CmdGetProductName, {prdIdx, lngIdx}}, ProductNameStart);
 }
 
 QString GetLanguageDescription(qint16 lngIdx) {
   const QString where = QStringLiteral("GetLanguageDescription()");
   if (!Trap(where, [&] { CheckLanguage(lngIdx); })) return {};
-  return ReadField(where, {0x14, {lngIdx}, 1000, 0x10}, 3);
+  return ReadField(where, {CmdGetLanguageDescription, {lngIdx}}, LanguageDescriptionStart);
 }
 
 QString GetKeyFile() {
   QString result;
   Trap(QStringLiteral("GetKeyFile()"), [&] {
     LeaveOnError step;
-    Exchange(step, {0x07, {}, 1000, 0x07});
-    const QString text = CopyInReport2Str(1);
+    Exchange(step, {CmdGetKeyFile, {}});
+    const QString text = CopyInReport2Str(FileTextStart);
     MessageToDebug(text);
     MessageToDebug(QStringLiteral("File Length = ") + QString::number(text.size()));
     // The text always runs to the end of the report; a key file that is
@@ -317,11 +328,11 @@ bool SendFileToDevice(const QString& text, qint32 expectedType) {
       qint16 position = 0;
       ClearReport(0);
       switch (type.unicode()) {
-        case 'K': RaiseAppError(ErrKeyFileFactoryOnly);
-        case 'L': PutOutByte(0, 5); PutOutByte(1, 0); position = 2; break;
-        case 'N': PutOutByte(0, 6); position = 1; break;
-        case 'P': PutOutByte(0, 2); PutOutByte(1, 0); PutOutByte(2, 0); position = 3; break;
-        case 'U': PutOutByte(0, 3); position = 1; break;
+        case FileTypeKey: RaiseAppError(ErrKeyFileFactoryOnly);
+        case FileTypeLanguage: PutOutByte(0, UploadLanguage); position = LanguageTextStart; break;
+        case FileTypeNormalization: PutOutByte(0, UploadNormalization); position = FileTextStart; break;
+        case FileTypeProduct: PutOutByte(0, UploadProduct); position = ProductTextStart; break;
+        case FileTypeUser: PutOutByte(0, UploadUser); position = FileTextStart; break;
         default: RaiseAppError(ErrUnknownFileType);
       }
       // Raises for a text that does not fit or has a character without an
@@ -336,7 +347,7 @@ void SendConstKeyFile(const QString& serial) {
     Upload([&] {
       const QString text = QStringLiteral("K") + kCrLf + QStringLiteral("AMSN=Q52817-3000-") + serial + kCrLf;
       ClearReport(0);
-      PutOutByte(0, 7);
+      PutOutByte(0, UploadKey);
       for (qsizetype k = 0; k < text.size(); ++k) PutOutByte(int(k + 1), Latin1Code(text[k]));
     });
   });
@@ -348,7 +359,7 @@ bool DeleteProductFile(qint16 prdIdx, qint16 lngIdx) {
     CheckProduct(prdIdx);
     CheckLanguage(lngIdx);
     LeaveOnError step;
-    Exchange(step, {0x20, {prdIdx, lngIdx}, 3000, 0x20}, false);
+    Exchange(step, {CmdDeleteProductFile, {prdIdx, lngIdx}}, false);
   });
 }
 
@@ -356,7 +367,7 @@ bool DeleteLanguageFile(qint16 lngIdx) {
   return Trap(QStringLiteral("DeleteLanguageFile()"), [&] {
     CheckLanguage(lngIdx);
     LeaveOnError step;
-    Exchange(step, {0x21, {lngIdx}, 3000, 0x20}, false);
+    Exchange(step, {CmdDeleteLanguageFile, {lngIdx}}, false);
   });
 }
 
@@ -366,7 +377,7 @@ QString GetCellADC(quint8 channel) {
   QString result;
   ResumeTrap step(QStringLiteral("GetCellADC()"));
   StartAndPoll(
-      step, {0x1A, {0, channel}, 2000, 0x10}, {0x1A, {1, channel}, 2000, 0x10},
+      step, {CmdGetCellADC, {AdcStart, channel}}, {CmdGetCellADC, {AdcPoll, channel}},
       [&] {
         return AdcStatus([&] {
           result = QStringLiteral("ALL_CELL") + QString::number(InByte(3)) + QStringLiteral(", ") +
@@ -381,7 +392,7 @@ QString AccessLoadCell() {
   QString result;
   ResumeTrap step(QStringLiteral("AccessLoadCell()"));
   StartAndPoll(
-      step, {0x1C, {0}, 2000, 0x10}, {0x1C, {1}, 2000, 0x10},
+      step, {CmdAccessLoadCell, {AdcStart}}, {CmdAccessLoadCell, {AdcPoll}},
       [&] {
         return AdcStatus([&] {
           DebugAnswerBytes(3, 6);
@@ -395,7 +406,7 @@ QString AccessLoadCell() {
 QString AccessAccelerometer(qint32 mode) {
   QString result;
   ResumeTrap step(QStringLiteral("AccessAccelerometer()"));
-  if (Exchange(step, {0x1B, {mode}, 2000, 0x10})) {
+  if (Exchange(step, {CmdAccessAccelerometer, {mode}})) {
     step([&] {
       const quint8 kind = InByte(2);
       if (kind != 2 && kind != 3) return;  // an answer kind of another firmware: nothing to show
@@ -415,7 +426,7 @@ QString AccessAccelerometer(qint32 mode) {
 QString GetNrmlTemp(qint32 sensor) {
   QString result;
   ResumeTrap step(QStringLiteral("GetNrmlTemp()"));
-  if (Exchange(step, {0x1D, {sensor}, 3000, 0x10})) {
+  if (Exchange(step, {CmdGetNrmlTemp, {sensor}})) {
     step([&] {
       DebugAnswerBytes(3, 4);
       result = Format(AnswerInt(3) / 10.0, QStringLiteral("###0.0"));
@@ -427,7 +438,7 @@ QString GetNrmlTemp(qint32 sensor) {
 QString GetMeasValues() {
   QString result;
   ResumeTrap step(QStringLiteral("GetMeasValues()"));
-  if (Exchange(step, {0x30, {0}, 2000, 0x10})) {
+  if (Exchange(step, {CmdGetMeasValues, {0}})) {
     step([&] {
       const auto fourChars = [](qint16 v) { return (QStringLiteral("0000") + QString::number(v)).right(4); };
       QStringList lines;
@@ -452,17 +463,17 @@ QString AccessMeasSeq(qint32 which) {
   // The completion text only once the meter reported the sequence done: a
   // lost connection or an unexpected answer leaves the result empty.
   StartAndPoll(
-      step, {0x4A, {which == 1 ? 1 : 2}, 1000, 0x10}, {0x4A, {0}, 1000, 0x10},
+      step, {CmdAccessMeasSeq, {which == 1 ? SeqStartEmpty : SeqStartFull}}, {CmdAccessMeasSeq, {SeqPoll}},
       [&] {
         switch (InByte(2)) {
-          case 4:
+          case SeqDone:
             MessageToDebug(QStringLiteral("MeasSeq is Done"));
             result = complete;
             return true;
-          case 3:
+          case SeqBusy:
             MessageToDebug(QStringLiteral("MeasSeq is Busy"));
             return false;
-          case 5:
+          case SeqError:
             MessageToDebug(QStringLiteral("MeasSeq Error"));
             result = failed;
             RaiseAppError(ErrMeasurementSequence);
@@ -481,15 +492,15 @@ QString AccessMeasSeq(qint32 which) {
 
 void PingDevice() {
   ResumeTrap step(QStringLiteral("PingDevice()"));
-  Exchange(step, {0x01, {}, 1000, 0x20}, false);  // the answer is not examined
+  Exchange(step, {CmdPingDevice, {}}, false);  // the answer is not examined
 }
 
 QString GetSoftwareInfo(qint32 item) {
   QString result;
   Trap(QStringLiteral("GetSoftwareInfo()"), [&] {
     LeaveOnError step;
-    Exchange(step, {0x40, {item}, 3000, 0x10});
-    result = BeforePadding(CopyInReport2Str(3));
+    Exchange(step, {CmdGetSoftwareInfo, {item}});
+    result = BeforePadding(CopyInReport2Str(SoftwareInfoStart));
   });
   return result;
 }
@@ -497,7 +508,7 @@ QString GetSoftwareInfo(qint32 item) {
 QString GetPgmCkSum(qint32 area) {
   QString result;
   ResumeTrap step(QStringLiteral("GetPgmCkSum()"));
-  if (Exchange(step, {0x41, {area}, 2000, 0x10})) {
+  if (Exchange(step, {CmdGetPgmCkSum, {area}})) {
     step([&] {
       const quint8 kind = InByte(2);
       if (kind != 0 && kind != 1) RaiseAppError(ErrIllegalResponse);
@@ -510,7 +521,7 @@ QString GetPgmCkSum(qint32 area) {
 QString TestNVM() {
   QString result;
   ResumeTrap step(QStringLiteral("TestNVM()"));
-  if (Exchange(step, {0x42, {}, 2000, 0x10})) {
+  if (Exchange(step, {CmdTestNVM, {}})) {
     step([&] {
       switch (InByte(2)) {
         case 0: result = QStringLiteral("NVM Test Fail"); break;
@@ -523,29 +534,29 @@ QString TestNVM() {
 }
 
 QString ControlBacklight(qint32 setting) {
-  return SwitchCommand(QStringLiteral("ControlBacklight()"), 0x43, setting, QStringLiteral("BackLight Off"),
+  return SwitchCommand(QStringLiteral("ControlBacklight()"), CmdControlBacklight, setting, QStringLiteral("BackLight Off"),
                        QStringLiteral("Backlight On"));
 }
 
 QString ControlFactoryTest(qint32 setting) {
-  return SwitchCommand(QStringLiteral("ControlFactoryTest()"), 0x44, setting, QStringLiteral("Factory Test Disabled"),
+  return SwitchCommand(QStringLiteral("ControlFactoryTest()"), CmdControlFactoryTest, setting, QStringLiteral("Factory Test Disabled"),
                        QStringLiteral("Factory Test Enabled"));
 }
 
 QString ControlVppGenerator(qint32 setting) {
-  return SwitchCommand(QStringLiteral("ControlVppGenerator()"), 0x46, setting, QStringLiteral("Vpp Disabled"),
+  return SwitchCommand(QStringLiteral("ControlVppGenerator()"), CmdControlVppGenerator, setting, QStringLiteral("Vpp Disabled"),
                        QStringLiteral("Vpp Enabled"));
 }
 
 QString ControlLCDTest(qint32 setting) {
-  return SwitchCommand(QStringLiteral("ControlLCDTest()"), 0x47, setting, QStringLiteral("LCD Test Disabled"),
+  return SwitchCommand(QStringLiteral("ControlLCDTest()"), CmdControlLCDTest, setting, QStringLiteral("LCD Test Disabled"),
                        QStringLiteral("LCD Test Enabled"));
 }
 
 QString GetSwitchStatus() {
   QString result;
   ResumeTrap step(QStringLiteral("GetSwitchStatus()"));
-  if (Exchange(step, {0x45, {}, 1000, 0x10})) {
+  if (Exchange(step, {CmdGetSwitchStatus, {}})) {
     step([&] {
       const quint8 keys = InByte(2);
       const char* const names[] = {"Home", "Up", "Enter", "Down"};
@@ -561,7 +572,7 @@ QString GetSwitchStatus() {
 QString GetAnalogValue(qint32 channel) {
   QString result;
   ResumeTrap step(QStringLiteral("GetAnalogValue()"));
-  if (Exchange(step, {0x48, {channel}, 3000, 0x10})) {
+  if (Exchange(step, {CmdGetAnalogValue, {channel}})) {
     step([&] { result = AnalogValueText(InByte(2), AnswerInt(3)); });
   }
   return result;
@@ -570,7 +581,7 @@ QString GetAnalogValue(qint32 channel) {
 QString AccessErrCode(qint32 action, quint8 code) {
   QString result;
   ResumeTrap step(QStringLiteral("AccessErrCode()"));
-  if (Exchange(step, {0x49, {action, code}, 2000, 0x10})) {
+  if (Exchange(step, {CmdAccessErrCode, {action, code}})) {
     step([&] {
       QString text;
       for (int n = 3; n <= 7; ++n) text += ErrCodeText(InByte(n)) + kCrLf;
@@ -583,12 +594,12 @@ QString AccessErrCode(qint32 action, quint8 code) {
 QString AccessLangIdxProdIdx(qint16 set, qint16& langIdx, qint16& prodIdx) {
   QString result;
   ResumeTrap step(QStringLiteral("AccessLangIdxProdIdx()"));
-  const Request request = set != 0 ? Request{0x16, {1, langIdx, prodIdx}, 2000, 0x10} : Request{0x16, {0, 0, 0}, 2000, 0x10};
+  const Request request = set != 0 ? Request{CmdAccessLangIdxProdIdx, {1, langIdx, prodIdx}} : Request{CmdAccessLangIdxProdIdx, {0, 0, 0}};
   if (Exchange(step, request)) {
     step([&] {
       const quint8 lang = InByte(2), prod = InByte(3), sum = InByte(4);
-      const qint16 newLang = lang < 12 ? lang : 0;
-      const qint16 newProd = prod < 20 ? prod : 0;
+      const qint16 newLang = lang < LanguageSlots ? lang : 0;
+      const qint16 newProd = prod < ProductSlots ? prod : 0;
       const QString state = sum == 0   ? QStringLiteral("Fail")
                             : sum == 1 ? QStringLiteral("Pass")
                                        : QStringLiteral("Invalid Response");
@@ -606,24 +617,24 @@ namespace {
 qint16 MaxCount(const QString& where, int answerByte, qint16 unanswered) {
   qint16 result = unanswered;
   ResumeTrap step(where);
-  if (Exchange(step, {0x50, {}, 1000, 0x10})) step([&] { result = InByte(answerByte); });
+  if (Exchange(step, {CmdGetMaxProdLang, {}})) step([&] { result = InByte(answerByte); });
   return result;
 }
 }  // namespace
 
-qint16 GetMaxProducts() { return MaxCount(QStringLiteral("GetMaxProducts()"), 2, 20); }
-qint16 GetMaxLanguages() { return MaxCount(QStringLiteral("GetMaxLanguages()"), 3, 12); }
+qint16 GetMaxProducts() { return MaxCount(QStringLiteral("GetMaxProducts()"), 2, ProductSlots); }
+qint16 GetMaxLanguages() { return MaxCount(QStringLiteral("GetMaxLanguages()"), 3, LanguageSlots); }
 
 qint16 IssueUnknownCmd() {
   qint16 result = 0;
   ResumeTrap step(QStringLiteral("IssueUnknownCmd()"));
-  if (Exchange(step, {0xF0, {}, 1000, 0x10})) step([&] { result = InByte(1); });
+  if (Exchange(step, {CmdUnknown, {}})) step([&] { result = InByte(1); });
   return result;
 }
 
 bool SendText2Display(quint8 b1, quint8 b2, quint8 b3, quint8 b4) {
   bool result = false;
   ResumeTrap step(QStringLiteral("SendText2Display()"));
-  if (Exchange(step, {0x15, {b1, b2, b3, b4}, 1000, 0x20})) step([&] { result = InByte(1) == 1; });
+  if (Exchange(step, {CmdSendText2Display, {b1, b2, b3, b4}})) step([&] { result = InByte(1) == 1; });
   return result;
 }

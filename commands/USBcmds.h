@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include "MeterProtocol.h"
+
 // 16-bit big-endian values from two report bytes.
 qint16 Bytes2Int(quint8 high, quint8 low);   // signed, -32768..32767
 qint32 Bytes2Long(quint8 high, quint8 low);  // unsigned, 0..65535
@@ -34,13 +36,9 @@ void ResetMeterIdentity();
 // The third "-" field of AmsnText, or empty text.
 QString GetSerialNumber();
 
-// File type codes for SendFileToDevice's expected type.
-inline constexpr qint32 FileTypeProduct = 'P';   // 80
-inline constexpr qint32 FileTypeLanguage = 'L';  // 76
-inline constexpr qint32 FileTypeNormalization = 'N';  // 78
-inline constexpr qint32 FileTypeAny = 86;
 // True when the first line of text is the meter's empty-slot answer "No Data".
 bool IsNoDataAnswer(const QString& text);
+// expectedType: a file type letter (MeterProtocol.h) or FileTypeAny.
 // True when the report was written. The empty-slot answer is refused.
 bool SendFileToDevice(const QString& text, qint32 expectedType);
 void SendConstKeyFile(const QString& serial);
@@ -48,11 +46,10 @@ bool DeleteProductFile(qint16 prdIdx, qint16 lngIdx);
 bool DeleteLanguageFile(qint16 lngIdx);
 
 // ---- Measurements ----
-// A meter that keeps answering "busy" would hold the program forever: after
-// this many busy answers a polling command gives up as if the meter had
-// reported its own failure (ADC time-out, measurement sequence error). Far
-// beyond any real conversion or sequence.
-inline constexpr int MaxBusyPolls = 10000;
+// The polling commands give up after BusyPollLimitMs (MeterProtocol.h) of
+// busy answers, measured with this millisecond clock: the system's tick count
+// unless a test installs its own (nullptr restores the system's).
+void SetBusyPollClock(qint64 (*clock)());
 QString GetCellADC(quint8 channel);
 QString AccessLoadCell();
 QString AccessAccelerometer(qint32 mode);

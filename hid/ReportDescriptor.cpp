@@ -12,9 +12,7 @@ struct Globals {
   quint32 reportId = 0;
 };
 
-// The longest report plausible for a device: beyond this the descriptor is
-// taken as broken rather than sized buffers from it.
-constexpr qint64 kMaxReportBits = qint64(32767) * 8;
+constexpr qint64 kMaxReportBits = qint64(MaxReportBytes) * 8;
 }  // namespace
 
 ReportCaps ParseReportDescriptor(const QByteArray& d) {
@@ -65,6 +63,9 @@ ReportCaps ParseReportDescriptor(const QByteArray& d) {
       if (tag == 0x0) lastUsage = value;
     } else if (type == 0) {
       if (tag == 0x8 || tag == 0x9 || tag == 0xB) {  // Input, Output, Feature
+        // Size and count come from the device: each is bounded before they
+        // are multiplied, so a hostile descriptor cannot overflow the total.
+        if (g.reportSize > kMaxReportBits || g.reportCount > kMaxReportBits) return caps;
         qint64& total = bits[{tag, g.reportId}];
         total += qint64(g.reportSize) * qint64(g.reportCount);
         if (total > kMaxReportBits) return caps;
@@ -89,33 +90,4 @@ ReportCaps ParseReportDescriptor(const QByteArray& d) {
   caps.featureLength = longest(0xB);
   caps.valid = true;
   return caps;
-}
-
-QByteArray MeterReportDescriptor(int reportLength) {
-  const int count = reportLength - 1;  // data bytes after the ID byte
-  QByteArray d;
-  auto item = [&](quint8 prefix, quint32 value, int size) {
-    const quint8 sizeCode = size == 4 ? 3 : quint8(size);
-    d.append(char((prefix & 0xFC) | sizeCode));
-    for (int k = 0; k < size; ++k) d.append(char((value >> (8 * k)) & 0xFF));
-  };
-  item(0x06, 0xFF00, 2);  // Usage Page (vendor defined 0xFF00)
-  item(0x09, 0x01, 1);    // Usage (1)
-  item(0xA1, 0x01, 1);    // Collection (Application)
-  item(0x15, 0x00, 1);    // Logical Minimum (0)
-  item(0x26, 0xFF, 2);    // Logical Maximum (255)
-  item(0x75, 0x08, 1);    // Report Size (8)
-  item(0x96, quint32(count), 2);  // Report Count
-  item(0x85, 1, 1);       // Report ID 1
-  item(0x09, 0x01, 1);
-  item(0x81, 0x02, 1);    // Input (Data, Variable, Absolute)
-  item(0x09, 0x01, 1);
-  item(0x91, 0x02, 1);    // Output
-  for (quint32 id : {2u, 3u, 5u, 6u, 7u}) {
-    item(0x85, id, 1);
-    item(0x09, 0x01, 1);
-    item(0x91, 0x02, 1);
-  }
-  item(0xC0, 0, 0);       // End Collection
-  return d;
 }

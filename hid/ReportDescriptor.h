@@ -3,6 +3,11 @@
 // report ID as the kernel does.
 #include <QByteArray>
 
+// The longest report the program accepts, report-ID byte included: a
+// descriptor that declares more is taken as broken rather than buffers sized
+// from it.
+inline constexpr int MaxReportBytes = 32767;
+
 struct ReportCaps {
   bool valid = false;         // false for a descriptor that cannot be parsed
   quint16 usagePage = 0;      // of the first application collection
@@ -14,9 +19,3 @@ struct ReportCaps {
 };
 
 ReportCaps ParseReportDescriptor(const QByteArray& descriptor);
-
-// Builds the descriptor the simulated meter declares: one vendor-defined
-// application collection; report ID 1 input and output, and output report
-// IDs 2, 3, 5, 6 and 7 for the uploads; each report `reportLength` bytes
-// including the ID byte.
-QByteArray MeterReportDescriptor(int reportLength);

@@ -37,8 +37,8 @@ bool ReadDeviceCaps() {
               HexDump(reinterpret_cast<const quint8*>(descriptor.constData()), int(qMin<qsizetype>(descriptor.size(), 180))));
   // The command layer needs at least the report ID, a command code and its
   // parameters; anything shorter or unparsable cannot be the meter.
-  const bool usable = caps.valid && caps.inputLength >= 3 && caps.outputLength >= 3 && caps.inputLength <= 32767 &&
-                      caps.outputLength <= 32767;
+  const bool usable = caps.valid && caps.inputLength >= 3 && caps.outputLength >= 3 && caps.inputLength <= MaxReportBytes &&
+                      caps.outputLength <= MaxReportBytes;
   if (!usable) {
     HidDiagLine(QStringLiteral("  Report lengths unusable"));
     return false;

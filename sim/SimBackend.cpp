@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ReportDescriptor.h"
 #include "ZelHID.h"
 
 namespace {
@@ -59,7 +58,7 @@ quintptr SimBackend::open(const QString& path) {
 
 QByteArray SimBackend::reportDescriptor() {
   lastError_ = open_ ? 0 : EBADF;
-  return open_ ? MeterReportDescriptor(SimMeter::ReportLength) : QByteArray();
+  return open_ ? SimMeter::ReportDescriptor() : QByteArray();
 }
 
 int SimBackend::write(const quint8* data, int length) {
@@ -77,7 +76,8 @@ int SimBackend::write(const quint8* data, int length) {
 
 int SimBackend::read(quint8* buffer, int length, int timeoutMs) {
   ++reads_;
-  if (!open_ || !meter_->pluggedIn()) {
+  // An answer the meter sent before it was unplugged still arrives.
+  if (!open_ || (!answerPending_ && !meter_->pluggedIn())) {
     lastError_ = open_ ? ENODEV : EBADF;
     return -1;
   }

@@ -7,28 +7,12 @@ namespace {
 using Vec = std::array<double, 3>;
 using Mat = std::array<Vec, 3>;
 
-// R(a, b, c) as the calibration defines it.
-Mat Rotation(double a, double b, double c) {
-  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
-               sc = std::sin(c);
-  return {Vec{cb * cc, -cb * sc, sb}, Vec{sa * sb * cc + ca * sc, -sa * sb * sc + ca * cc, -sa * cb},
-          Vec{-ca * sb * cc + sa * sc, ca * sb * sc + sa * cc, ca * cb}};
-}
-
 Vec Gravity(int position) {
   const auto angles = SimModel::AttitudeAngles(position);
-  return Rotation(angles[0], angles[1], angles[2])[2];
+  return MeterRotation(angles[0], angles[1], angles[2])[2];
 }
 
-// The 2 MHz reference admittances (susceptance, conductance), siemens.
-constexpr double kRef[8][2] = {
-    {-1.0169552352E-05, -0.00010001846484},     {-7.5724547169E-06, -0.0011000063199},
-    {-0.0012634228299, -0.00010001846484},      {-0.0012608257323, -0.0011000063199},
-    {-8.95795622624E-06, -0.001755637776904},   {-6.360858590964E-06, -0.002755625631935},
-    {-0.001262211233813, -0.001755637776904},   {-0.001259614136177, -0.002755625631935},
-};
-
-int Counts(double volts) { return int(std::lround((volts - 1.25) * 65535.0 / 2.5)); }
+int Counts(double volts) { return int(std::lround(CellVoltsToCounts(volts))); }
 int Clamp16(int v) { return qBound(0, v, 65535); }
 }  // namespace
 
@@ -56,11 +40,12 @@ int SimPhysics::cellAdc(int channel) {
     const int i = channel / 2;
     const double y1 = 2 * M_PI * 2.0e6 * CellCapacitancePF * 1e-12;
     const double y2 = 1.0 / CellResistanceOhm;
-    const double rho = Gain2M * 1e-4 / std::hypot(y1 - kRef[i][0], y2 - kRef[i][1]);
+    const RefAdmittance& k = Reference2M[size_t(i)];
+    const double rho = Gain2M * ReferenceConductance2M / std::hypot(y1 - k.susceptance, y2 - k.conductance);
     volts = OffsetVolts2M + Magnitude2M * (channel % 2 == 0 ? rho : 1.0);
   } else {
-    const double m2 = Magnitude5k, m0 = Gain5k * 0.500188877003 * m2, m1 = Branch5k;
-    const double m3 = m1 * m2 * 0.500188877003 / (0.060771838367 * m0);
+    const double m2 = Magnitude5k, m0 = Gain5k * Ratio5kRef0 * m2, m1 = Branch5k;
+    const double m3 = m1 * m2 * Ratio5kRef0 / (Ratio5kRef1 * m0);
     const double ratio = LoadCellEmptyRatio + mass / LoadCellGramsPerRatio;
     switch (channel) {
       case 16: volts = OffsetVolts5k + m0; break;
@@ -84,7 +69,7 @@ void SimPhysics::loadCell(int& output, int& input) {
 
 void SimPhysics::accelerometer(int& x, int& y, int& z, int& tilt) {
   using namespace SimModel;
-  const Mat r = Rotation(AccelAngleA, AccelAngleB, AccelAngleC);
+  const Mat r = MeterRotation(AccelAngleA, AccelAngleB, AccelAngleC);
   const Vec g = Gravity(attitude);
   int* out[3] = {&x, &y, &z};
   for (int o = 0; o < 3; ++o) {

@@ -6,10 +6,9 @@
 #include <QtGlobal>
 #include <array>
 
-namespace SimModel {
-// ADC: count n reads n * 2.5 / 65535 + 1.25 volts.
-inline constexpr double AdcVolts(double counts) { return counts * 2.5 / 65535.0 + 1.25; }
+#include "MeterHardware.h"
 
+namespace SimModel {
 // Electrical cell at 2 MHz: even channel 2i reads Vo + M * rho_i, odd channel
 // 2i + 1 reads Vo + M, where rho_i = Gain * 1E-4 / |Y - K_i| for the eight
 // reference admittances K_i and the cell's admittance Y = (susceptance, conductance).
@@ -20,10 +19,10 @@ inline constexpr double CellCapacitancePF = 28.65;
 inline constexpr double CellResistanceOhm = 100000.0;
 
 // Electrical cell at 5 kHz (channels 16, 20, 17, 21 carry m0, m1, m2, m3 volts
-// above the offset, with m0 * m3 / 0.500188877003 = m1 * m2 / 0.060771838367).
+// above the offset, with m0 * m3 / Ratio5kRef0 = m1 * m2 / Ratio5kRef1).
 inline constexpr double OffsetVolts5k = 1.295;  // EVo5k about 1179 counts
 inline constexpr double Magnitude5k = 1.60;     // m2 (channel 17)
-inline constexpr double Gain5k = 1.1;           // Ek5k = m0 / (m2 * 0.500188877003)
+inline constexpr double Gain5k = 1.1;           // Ek5k = m0 / (m2 * Ratio5kRef0)
 inline constexpr double Branch5k = 0.12;        // m1 (channel 20)
 
 // Load cell: input (excitation) reading about 52000 counts; output reading =

@@ -128,22 +128,20 @@ QString LanguageText(int lang, const QString& desc, const QList<QPair<QString, Q
 
 QString NormalizationText() {
   using namespace SimModel;
-  const double a = AccelAngleA, b = AccelAngleB, c = AccelAngleC;
-  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
-               sc = std::sin(c);
-  const double r0[3] = {cb * cc, -cb * sc, sb};
-  const double r1[3] = {sa * sb * cc + ca * sc, -sa * sb * sc + ca * cc, -sa * cb};
+  const auto r = MeterRotation(AccelAngleA, AccelAngleB, AccelAngleC);
+  const auto& r0 = r[0];
+  const auto& r1 = r[1];
   double acc[8] = {};
   for (int o = 0; o < 3; ++o) {
-    acc[o] = AccelGain[size_t(o)] * r0[o] * 0.001;
-    acc[4 + o] = AccelGain[size_t(o)] * r1[o] * 0.001;
+    acc[o] = AccelGain[size_t(o)] * r0[size_t(o)] * 0.001;
+    acc[4 + o] = AccelGain[size_t(o)] * r1[size_t(o)] * 0.001;
     acc[3] += 10 * acc[o] * AccelOffset[size_t(o)];
     acc[7] += 10 * acc[4 + o] * AccelOffset[size_t(o)];
   }
   const double r2M = CellResistanceOhm, c2M = CellCapacitancePF;
-  const double r5k = 10010.13211836, c5k = 101.218627730655;
+  const double r5k = Cell5kResistanceOhm, c5k = Cell5kCapacitancePF;
   const auto fixed = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
-  const auto evo = [](double volts) { return QString::number(std::lround((volts - 1.25) * 65535 / 2.5)); };
+  const auto evo = [](double volts) { return QString::number(std::lround(CellVoltsToCounts(volts))); };
   QString t = QStringLiteral("N") + kCrLf;
   const char* accNames[8] = {"AccAa", "AccAb", "AccAc", "AccAd", "AccBa", "AccBb", "AccBc", "AccBd"};
   for (int i = 0; i < 8; ++i) t += QString::fromLatin1(accNames[i]) + QStringLiteral(" = ") + Format(acc[i], kScientific) + kCrLf;
@@ -151,14 +149,16 @@ QString NormalizationText() {
   t += QStringLiteral("LdECW = ") + fixed(LoadCellEmptyRatio, 5) + kCrLf;
   t += QStringLiteral("TBias = ") + fixed(-CellTempOffset, 1) + kCrLf;
   t += QStringLiteral("TuBias = ") + fixed(-UnitTempOffset, 1) + kCrLf;
-  t += QStringLiteral("Ru0_2M = ") + fixed(r2M * 54156990 / (r2M + 54156990), 3) + kCrLf;
-  t += QStringLiteral("Cu0_2M = ") + fixed(c2M + 0.809267, 3) + kCrLf;
-  t += QStringLiteral("Ru1_2M = ") + fixed(r2M * 999.99368 / (r2M + 999.99368), 3) + kCrLf;
-  t += QStringLiteral("Cu1_2M = ") + fixed(c2M + 0.602597, 3) + kCrLf;
-  t += QStringLiteral("Ru0_5k = ") + fixed(r5k * 8.665043E12 / (r5k + 8.665043E12), 3) + kCrLf;
-  t += QStringLiteral("Cu0_5k = ") + fixed(c5k + 0.809267, 3) + kCrLf;
-  t += QStringLiteral("Ru3_5k = ") + fixed(r5k * 771.750304 / (r5k + 771.750304), 3) + kCrLf;
-  t += QStringLiteral("Cu3_5k = ") + fixed(c5k + 21736.88, 3) + kCrLf;
+  // The cell's resistance in parallel with the circuit's, its capacitance plus the circuit's.
+  const auto parallel = [](double r, double other) { return r * other / (r + other); };
+  t += QStringLiteral("Ru0_2M = ") + fixed(parallel(r2M, Ru0Parallel2M), 3) + kCrLf;
+  t += QStringLiteral("Cu0_2M = ") + fixed(c2M + Cu0Added, 3) + kCrLf;
+  t += QStringLiteral("Ru1_2M = ") + fixed(parallel(r2M, Ru1Parallel2M), 3) + kCrLf;
+  t += QStringLiteral("Cu1_2M = ") + fixed(c2M + Cu1Added2M, 3) + kCrLf;
+  t += QStringLiteral("Ru0_5k = ") + fixed(parallel(r5k, Ru0Parallel5k), 3) + kCrLf;
+  t += QStringLiteral("Cu0_5k = ") + fixed(c5k + Cu0Added, 3) + kCrLf;
+  t += QStringLiteral("Ru3_5k = ") + fixed(parallel(r5k, Ru3Parallel5k), 3) + kCrLf;
+  t += QStringLiteral("Cu3_5k = ") + fixed(c5k + Cu3Added5k, 3) + kCrLf;
   t += QStringLiteral("Ek2M = ") + fixed(Gain2M, 5) + kCrLf;
   t += QStringLiteral("Ek5k = ") + fixed(Gain5k, 5) + kCrLf;
   t += QStringLiteral("EVo2M = ") + evo(OffsetVolts2M) + kCrLf;

@@ -25,7 +25,6 @@
 #include <cstring>
 #include <memory>
 
-#include "ReportDescriptor.h"
 #include "SimMeter.h"
 #include "ZelHID.h"
 
@@ -54,7 +53,7 @@ bool SendEvent(int fd, const uhid_event& event) {
 }
 
 bool CreateDevice(int fd) {
-  const QByteArray descriptor = MeterReportDescriptor(SimMeter::ReportLength);
+  const QByteArray descriptor = SimMeter::ReportDescriptor();
   uhid_event event{};
   event.type = UHID_CREATE2;
   auto& create = event.u.create2;

@@ -45,7 +45,10 @@ class TestCli : public QObject {
   void realMeterOnly();
   void trace();
   void help();
+  void simulatedMeterFromScripts();
   void unusableFolders();
+  void characterize_data();
+  void characterize();
 
  private:
   Run cli(const QStringList& args, bool simulated = true);
@@ -74,6 +77,7 @@ Run TestCli::cli(const QStringList& args, bool simulated) {
 Run TestCli::run(const QStringList& all) {
   QProcess process;
   process.start(QStringLiteral(TESSIK_CLI_PATH), all);
+  process.closeWriteChannel();  // nobody at the terminal
   Run run;
   if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
     qWarning("tessik-cli did not finish normally: %s", qPrintable(all.join(' ')));
@@ -243,6 +247,35 @@ void TestCli::help() {
     QVERIFY2(run.out.contains(QLatin1String(line)), line);
 }
 
+// sim-set and sim-show drive the simulated meter across calls.
+void TestCli::simulatedMeterFromScripts() {
+  Run result = cli({"sim-set", "mass=390"});
+  QCOMPARE(result.err, QString());
+  QCOMPARE(result.exitCode, 0);
+  result = cli({"GetMeasValues"});
+  QVERIFY2(result.out.contains("\r\nMass = 390 gms\r\n"), qPrintable(result.out));
+  QVERIFY(result.out.endsWith("\r\nTestWeight = 78.0\n"));
+
+  // Unplugged after one more exchange, counted from one call to the next.
+  QCOMPARE(cli({"sim-set", "fault=unplugged", "after=1"}).exitCode, 0);
+  QCOMPARE(cli({"GetMaxProducts"}).out, QStringLiteral("20\n"));
+  result = cli({"GetSwitchStatus"});
+  QCOMPARE(result.exitCode, 1);
+  QCOMPARE(ErrorLines(result.err).value(0), QStringLiteral("Err 8, Device Not Connected, GetSwitchStatus()"));
+  result = cli({"sim-show"});
+  QVERIFY(result.out.contains("\nfault=unplugged\nafter=0\n"));
+  QVERIFY(result.out.contains("\nfault names: no-answer unplugged "));
+  QCOMPARE(cli({"sim-set", "fault=none", "mass=0"}).exitCode, 0);
+  QCOMPARE(cli({"GetSwitchStatus"}).exitCode, 0);
+
+  result = cli({"sim-set", "colour=red"});
+  QCOMPARE(result.exitCode, 2);
+  QVERIFY(result.err.contains("tessik-cli: sim-set: unknown setting colour\n"));
+  result = cli({"sim-show"}, false);
+  QCOMPARE(result.exitCode, 2);
+  QVERIFY(result.err.startsWith("tessik-cli: sim-show needs --simulated-meter\n"));
+}
+
 void TestCli::unusableFolders() {
   QTemporaryDir dir;
   const QString file = dir.filePath("file");
@@ -258,6 +291,45 @@ void TestCli::unusableFolders() {
   const Run created = run({"--program-folder", fresh, "GetMaxProducts"});
   QCOMPARE(created.exitCode, 1);  // no meter here
   QVERIFY(QFileInfo(fresh + "/Errors.Txt").isFile());
+}
+
+void TestCli::characterize_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("said");          // a line of standard output
+  QTest::addColumn<QStringList>("written");  // the files in the folder afterwards, beside the setup short.txt
+  const QStringList all = {"Ecell_SN00012.txt", "Lcell_SN00012.txt", "Accel_SN00012.txt", "Temp_SN00012.txt",
+                           "Norm_SN00012.txt"};
+  QTest::newRow("the whole sequence") << QStringList{"--serial", "12", "--yes", "--grain-temperature", "22"} << 0
+                                      << "Norm_SN00012.txt Created." << all;
+  QTest::newRow("serial unsafe in a file name")
+      << QStringList{"--serial", "../x", "--yes"} << 1 << "Serial Number 0../x Refused: Use Letters and Digits Only."
+      << QStringList();
+  QTest::newRow("setup with a missing position")
+      << QStringList{"--serial", "12", "--yes", "--setup", "<folder>/short.txt"} << 1
+      << "short.txt: BodyAxis1 Not Found." << QStringList();
+  QTest::newRow("nobody empties the cell") << QStringList{"--serial", "12"} << 1
+                                           << "Ensure that Grain Cell is Empty with No Weights"
+                                           << QStringList{"Ecell_SN00012.txt"};
+}
+
+void TestCli::characterize() {
+  QFETCH(QStringList, args);
+  QFETCH(int, exitCode);
+  QFETCH(QString, said);
+  QFETCH(QStringList, written);
+  for (const char* name : {"Charize.txt", "NormConst.txt", "NormLims.txt"})
+    WriteAll(folder_->file(name), ReadAll(QStringLiteral(TESSIK_CHAR_DATA_DIR "/") + name));
+  QTemporaryDir data;
+  WriteAll(data.filePath("short.txt"), "Mass0 = 0\r\nMass1 = 500\r\nBodyAxis0 = 0, 0, 0, Flat\r\n");
+  args.replaceInStrings("<folder>", data.path());
+  const Run run = cli(QStringList{"characterize", "--folder", data.path()} + args);
+  QVERIFY2(run.out.split('\n').contains(said), qPrintable(run.out));
+  QCOMPARE(run.exitCode, exitCode);
+  written << "short.txt";
+  written.sort();
+  QCOMPARE(QDir(data.path()).entryList(QDir::Files, QDir::Name), written);
+  if (exitCode == 0) QVERIFY(run.out.contains("Close: " + data.filePath("Temp_SN00012.txt") + "\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

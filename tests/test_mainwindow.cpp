@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -109,7 +110,7 @@ class TestMainWindow : public QObject {
   void abandonChangesNoKeepsWindowOpen();
   void debugListLimitInWindow();
   void saveAsChangesExtensionToTxt();
-  void saveOnCharacterizePageIsRefused();
+  void characterizePageSavesTextAndPlotAndOpensDataFiles();
   void openKeyFileOnCustomerPage();
   void diagnosticsWindowsShowEveryExchange();
   void enlargedWindowGrowsTextAreas();
@@ -222,7 +223,7 @@ void TestMainWindow::pageRulesAndEnabling() {
     bool open, save;
   };
   // Customer without a file shown, File Transfer, Characterize, Test Cmds.
-  for (const Rule& rule : {Rule{1, true, true}, Rule{3, false, true}, Rule{2, false, false}, Rule{0, true, false}}) {
+  for (const Rule& rule : {Rule{1, true, true}, Rule{3, false, true}, Rule{2, true, true}, Rule{0, true, false}}) {
     DebugList().clear();
     w.SSTab->setCurrentIndex(rule.page);
     QCOMPARE(w.ActiveTab(), rule.page);
@@ -310,7 +311,7 @@ void TestMainWindow::settingsSelectCharacterizePage() {
   QCOMPARE(w.charPath(), f.program.path());
   QCOMPARE(Find<QLineEdit>(w, "txtCharPath")->text(), f.program.path());
   QCOMPARE(w.dataPath(), QString());
-  QVERIFY(!w.mnuFileOpen->isEnabled());
+  QVERIFY(w.mnuFileOpen->isEnabled());
 }
 
 void TestMainWindow::settingsFirstRun() {
@@ -420,15 +421,30 @@ void TestMainWindow::saveAsChangesExtensionToTxt() {
   TestResponseShow(QString(), 1);
 }
 
-void TestMainWindow::saveOnCharacterizePageIsRefused() {
+void TestMainWindow::characterizePageSavesTextAndPlotAndOpensDataFiles() {
   Fixture f;
   frmMain w;
   w.Form_Load();
   w.SSTab->setCurrentIndex(2);
-  f.prompter.expectMessage("Operation Not Permitted on Selected Tab", MsgAnswer::Ok);
-  w.mnuFileSave_Click();
+  QTemporaryDir dir;
+  WriteAll(dir.filePath("Lcell_SN00012.txt"), "0, LoadCellOut, LoadCellIn\r\n1, 7800, 52000\r\n\r\n");
+  DataList().clear();
+  f.prompter.expectOpenFile(dir.filePath("Lcell_SN00012.txt"));
+  w.mnuFileOpen_Click();
+  QCOMPARE(DataList().lines(), (QStringList{"0, LoadCellOut, LoadCellIn", "1, 7800, 52000", ""}));
+  QCOMPARE(Find(w, "chtCharPlot_1")->accessibleDescription(),
+           "Load-cell output (counts) against Sample; series: 0 g");
+
+  f.prompter.expectSaveFile(dir.filePath("page.csv"));
+  w.mnuFileSaveAs_Click();
   QVERIFY(f.prompter.allUsed());
-  QCOMPARE(f.prompter.asked().last().icon, MsgIcon::Exclamation);
+  const QString text = "0, LoadCellOut, LoadCellIn\r\n1, 7800, 52000\r\n\r\n";
+  QCOMPARE(ReadAll(dir.filePath("page.txt")),
+           QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+  // The plot in view beside it, as a picture.
+  QImage plot(dir.filePath("page.png"), "PNG");
+  QVERIFY(!plot.isNull());
+  QCOMPARE(plot.size(), Find(w, "chtCharPlot_1")->size());
 }
 
 void TestMainWindow::openKeyFileOnCustomerPage() {

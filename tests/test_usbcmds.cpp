@@ -68,7 +68,7 @@ class ShortReportBackend : public SimBackend {
   ShortReportBackend(std::shared_ptr<SimMeter> meter, int length) : SimBackend(std::move(meter)), length_(length) {}
   QByteArray reportDescriptor() override {
     SimBackend::reportDescriptor();
-    return MeterReportDescriptor(length_);
+    return SimMeter::ReportDescriptor(length_);
   }
 
  private:
@@ -100,6 +100,8 @@ class TestUsbCmds : public QObject {
   void timeOut_data();
   void timeOut();
   void afterTimeOutNothingIsSent();
+  void failedStartLogsOnce_data();
+  void failedStartLogsOnce();
   void notConnected_data();
   void notConnected();
   void unpluggedMeterFailsTheWrite();
@@ -144,6 +146,7 @@ void TestUsbCmds::init() {
   ResetMeterIdentity();
   folder_ = std::make_unique<TempProgramFolder>();
   backend_ = &UseSimulatedMeter(meterDir_->path());
+  meter().resetState();  // the folder is shared: no test sees another's meter state
   FindDevice();
   QVERIFY(DeviceConnected);
   DebugList().clear();
@@ -508,9 +511,9 @@ void TestUsbCmds::timeOut_data() {
   row("GetLanguageDescription", {"0"}, 1000, 0x10, "", 1);
   row("SendText2Display", {"1", "2", "3", "4"}, 1000, 0x20, "False", 1);
   row("AccessLangIdxProdIdx", {"0", "0", "0"}, 2000, 0x10, "", 1);
-  row("GetCellADC", {"0"}, 2000, 0x10, "", 2);  // the start's answer is not tested; the poll tests twice
+  row("GetCellADC", {"0"}, 2000, 0x10, "", 1);  // a start that failed is not polled
   row("AccessAccelerometer", {"0"}, 2000, 0x10, "", 1);
-  row("AccessLoadCell", {}, 2000, 0x10, "", 2);
+  row("AccessLoadCell", {}, 2000, 0x10, "", 1);
   row("GetNrmlTemp", {"0"}, 3000, 0x10, "", 1);
   row("DeleteProductFile", {"0", "0"}, 3000, 0x20, "True", 0);
   row("DeleteLanguageFile", {"0"}, 3000, 0x20, "True", 0);
@@ -525,7 +528,7 @@ void TestUsbCmds::timeOut_data() {
   row("ControlLCDTest", {"2"}, 1000, 0x10, "", 1);
   row("GetAnalogValue", {"0"}, 3000, 0x10, "", 1);
   row("AccessErrCode", {"0", "0"}, 2000, 0x10, "", 1);
-  row("AccessMeasSeq", {"1"}, 1000, 0x10, "", 2);
+  row("AccessMeasSeq", {"1"}, 1000, 0x10, "", 1);
   row("GetMaxProducts", {}, 1000, 0x10, "20", 1);
   row("GetMaxLanguages", {}, 1000, 0x10, "12", 1);
   row("IssueUnknownCmd", {}, 1000, 0x10, "0", 1);
@@ -558,6 +561,33 @@ void TestUsbCmds::afterTimeOutNothingIsSent() {
   QCOMPARE(HidDiagList().count(), trace);
   QCOMPARE(folder_->errorLog(),
            QStringList({DNC("GetSwitchStatus()"), DNC("GetKeyFile()"), DNC("GetMaxProducts()"), DNC("GetMaxProducts()")}));
+}
+
+// A polling command whose start exchange fails (its read times out or its
+// write fails) logs "Device Not Connected" once and polls nothing.
+void TestUsbCmds::failedStartLogsOnce_data() {
+  QTest::addColumn<QString>("op");
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<bool>("writeFails");
+  for (const bool writeFails : {false, true}) {
+    const char* how = writeFails ? ", write fails" : ", time-out";
+    QTest::newRow(qPrintable(QStringLiteral("GetCellADC") + how)) << "GetCellADC" << QStringList{"3"} << writeFails;
+    QTest::newRow(qPrintable(QStringLiteral("AccessLoadCell") + how)) << "AccessLoadCell" << QStringList{} << writeFails;
+    QTest::newRow(qPrintable(QStringLiteral("AccessMeasSeq") + how)) << "AccessMeasSeq" << QStringList{"2"} << writeFails;
+  }
+}
+
+void TestUsbCmds::failedStartLogsOnce() {
+  QFETCH(QString, op);
+  QFETCH(QStringList, args);
+  QFETCH(bool, writeFails);
+  if (writeFails) meter().setPluggedIn(false);
+  else meter().queueAnswer(QByteArray());
+  const int writes = backend_->writeCount();
+  QCOMPARE(RunByName(op, args), QString());
+  QVERIFY(!DeviceConnected);
+  QCOMPARE(backend_->writeCount() - writes, 1);  // the start only
+  QCOMPARE(folder_->errorLog(), QStringList{DNC(op + "()")});
 }
 
 // Without a meter every test of the connection logs once; nothing is sent.
@@ -814,32 +844,61 @@ void TestUsbCmds::sendConstKeyFile() {
   QCOMPARE(sent.mid(report.size()).count('\0'), SimMeter::ReportLength - report.size());
 }
 
-// A meter that never stops answering "busy" does not hold the program.
+// A meter that never stops answering "busy" holds the program for 30 s of
+// busy answers, however many that are. The clock here moves `step` ms at
+// each reading.
+namespace {
+qint64 g_clockNow = 0;
+qint64 g_clockStep = 0;
+qint64 SteppingClock() { return g_clockNow += g_clockStep; }
+}  // namespace
+
 void TestUsbCmds::meterThatStaysBusy_data() {
   QTest::addColumn<QString>("op");
   QTest::addColumn<QStringList>("args");
-  QTest::addColumn<int>("busyStatus");
+  QTest::addColumn<int>("step");
+  QTest::addColumn<QByteArray>("busy");
+  QTest::addColumn<int>("busyAnswers");
+  QTest::addColumn<QByteArray>("last");  // the answer after the busy ones
+  QTest::addColumn<int>("polls");
   QTest::addColumn<QString>("result");
   QTest::addColumn<QString>("error");
-  QTest::newRow("adc") << "GetCellADC" << QStringList{"1"} << 2 << ""
-                       << "Err 8, Cell Board ADC TimeOut, GetCellADC()";
-  QTest::newRow("sequence") << "AccessMeasSeq" << QStringList{"1"} << 3 << "Cell Measurement Error"
-                            << "Err 8, Measurement Sequence Error, AccessMeasSeq()";
+  const QByteArray adcBusy = Bytes({1, 0, 2}), seqBusy = Bytes({1, 0, 3});
+  QTest::newRow("adc gives up after 30 s") << "GetCellADC" << QStringList{"1"} << 1000 << adcBusy << 30 << adcBusy
+                                           << 30 << "" << "Err 8, Cell Board ADC TimeOut, GetCellADC()";
+  QTest::newRow("load cell gives up after 30 s") << "AccessLoadCell" << QStringList{} << 1000 << adcBusy << 30
+                                                 << adcBusy << 30 << ""
+                                                 << "Err 8, Cell Board ADC TimeOut, AccessLoadCell()";
+  QTest::newRow("sequence gives up after 30 s")
+      << "AccessMeasSeq" << QStringList{"1"} << 1000 << seqBusy << 30 << seqBusy << 30 << "Cell Measurement Error"
+      << "Err 8, Measurement Sequence Error, AccessMeasSeq()";
+  QTest::newRow("adc: many quick busy answers") << "GetCellADC" << QStringList{"1"} << 0 << adcBusy << 1000
+                                                << Bytes({1, 0, 3, 1, 0, 9}) << 1001 << "ALL_CELL1, 9" << "";
+  QTest::newRow("sequence: 29 s of busy answers") << "AccessMeasSeq" << QStringList{"2"} << 1000 << seqBusy << 29
+                                                  << Bytes({1, 0, 4}) << 30 << "Full Cell Measurement Complete" << "";
 }
 
 void TestUsbCmds::meterThatStaysBusy() {
   QFETCH(QString, op);
   QFETCH(QStringList, args);
-  QFETCH(int, busyStatus);
+  QFETCH(int, step);
+  QFETCH(QByteArray, busy);
+  QFETCH(int, busyAnswers);
+  QFETCH(QByteArray, last);
+  QFETCH(int, polls);
   QFETCH(QString, result);
   QFETCH(QString, error);
+  g_clockStep = step;
+  SetBusyPollClock(SteppingClock);
   meter().queueAnswer(Bytes({1}));  // the start
-  for (int i = 0; i < MaxBusyPolls; ++i) meter().queueAnswer(Bytes({1, 0, busyStatus}));
-  meter().queueAnswer(Bytes({1, 0, busyStatus}));  // would still be busy: never asked for
+  for (int i = 0; i < busyAnswers; ++i) meter().queueAnswer(busy);
+  meter().queueAnswer(last);
   const int before = int(meter().receivedReports().size());
-  QCOMPARE(RunByName(op, args), result);
-  QCOMPARE(int(meter().receivedReports().size()) - before, 1 + MaxBusyPolls);
-  QCOMPARE(folder_->errorLog(), QStringList{error});
+  const QString got = RunByName(op, args);
+  SetBusyPollClock(nullptr);
+  QCOMPARE(got, result);
+  QCOMPARE(int(meter().receivedReports().size()) - before, 1 + polls);
+  QCOMPARE(folder_->errorLog(), error.isEmpty() ? QStringList() : QStringList{error});
 }
 
 // Random answers of every length: any error from the table, never a crash.

@@ -5,6 +5,7 @@
 
 #include "ErrHdlr.h"
 #include "ReportDescriptor.h"
+#include "SimMeter.h"
 #include "Sinks.h"
 #include "TestSupport.h"
 #include "ZelHID.h"
@@ -15,7 +16,7 @@ class FakeBackend : public HidBackend {
  public:
   QList<HidDeviceEntry> devices;
   QList<QString> openable;  // paths that open
-  QByteArray descriptor = MeterReportDescriptor(64);
+  QByteArray descriptor = SimMeter::ReportDescriptor(64);
   QList<QByteArray> answers;  // one per read; empty = time-out
   bool failWrites = false;
   bool failReads = false;
@@ -120,7 +121,8 @@ class TestZelHID : public QObject {
   void findSkipsOtherDevicesAndTakesFirstMeter();
   void findRefusesUnusableReportLengths();
   void exchangeAndTrace();
-  void readTimeoutClosesMeter();
+  void failedReadClosesMeter_data();
+  void failedReadClosesMeter();
   void failedWriteClosesMeter();
   void clearReportAndUBound();
   void copyInReport();
@@ -136,8 +138,8 @@ void TestZelHID::descriptorLengths_data() {
   QTest::addColumn<bool>("valid");
   QTest::addColumn<int>("input");
   QTest::addColumn<int>("output");
-  QTest::newRow("meter 4096") << MeterReportDescriptor(4096) << true << 4096 << 4096;
-  QTest::newRow("meter 65") << MeterReportDescriptor(65) << true << 65 << 65;
+  QTest::newRow("meter 4096") << SimMeter::ReportDescriptor(4096) << true << 4096 << 4096;
+  QTest::newRow("meter 65") << SimMeter::ReportDescriptor(65) << true << 65 << 65;
   // No report IDs: 8 bits x 64 input, 8 x 32 output, no ID byte.
   QTest::newRow("no report ids") << Bytes({0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x40, 0x81,
                                            0x02, 0x95, 0x20, 0x91, 0x02, 0xC0})
@@ -151,6 +153,9 @@ void TestZelHID::descriptorLengths_data() {
   QTest::newRow("item cut short") << Bytes({0x75, 0x08, 0x96, 0x00}) << false << 0 << 0;
   QTest::newRow("absurd size") << Bytes({0x77, 0xFF, 0xFF, 0xFF, 0x7F, 0x97, 0xFF, 0xFF, 0xFF, 0x7F, 0x81, 0x02})
                                << false << 0 << 0;
+  // Size and count each beyond any report: refused before they are multiplied.
+  QTest::newRow("size and count beyond any report")
+      << Bytes({0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0xFF, 0x81, 0x02}) << false << 0 << 0;
   QTest::newRow("pop without push") << Bytes({0xB4}) << false << 0 << 0;
   QTest::newRow("empty") << QByteArray() << true << 0 << 0;
 }
@@ -236,16 +241,29 @@ void TestZelHID::exchangeAndTrace() {
            QStringList({"", "write", "  API Result = Success,  Err# 0"}));
 }
 
-void TestZelHID::readTimeoutClosesMeter() {
+// A read that times out and a read that fails (the meter gone) both close the meter.
+void TestZelHID::failedReadClosesMeter_data() {
+  QTest::addColumn<bool>("readError");
+  QTest::addColumn<QString>("line");
+  QTest::addColumn<int>("error");
+  QTest::newRow("time-out") << false << "ReadFile Timeout" << ETIMEDOUT;
+  QTest::newRow("read error") << true << "Readfile undefined error" << ENODEV;
+}
+
+void TestZelHID::failedReadClosesMeter() {
+  QFETCH(bool, readError);
+  QFETCH(QString, line);
+  QFETCH(int, error);
   FakeBackend& fake = ConnectedFake();
+  fake.failReads = readError;
   ClearReport(1);
   PutInByte(0, 0x20);
   ReadReport(3000);
   QVERIFY(!DeviceConnected);
   QCOMPARE(fake.lastTimeout, 3000);
-  QCOMPARE(Events(), QStringList({"read", "   Waiting for ReadFile", "ReadFile Timeout", "close",
-                                  " NumberOfBytesRead: 0", " Report ID: 32"}));
-  QVERIFY(HidDiagList().lines().contains(QString("  API Result = %1,  Err# %2").arg(SystemErrorText(ETIMEDOUT)).arg(ETIMEDOUT)));
+  QCOMPARE(Events(), QStringList({"read", "   Waiting for ReadFile", line, "close", " NumberOfBytesRead: 0",
+                                  " Report ID: 32"}));
+  QVERIFY(HidDiagList().lines().contains(QString("  API Result = %1,  Err# %2").arg(SystemErrorText(error)).arg(error)));
   // Closing twice does nothing.
   CloseDevice();
   QCOMPARE(Events().count("close"), 1);
