@@ -142,6 +142,7 @@ void TestTransfer::failedReadStopsCopy_data() {
   QTest::newRow("meter unplugged") << "unplug" << "Copy stopped at Product_L0_P3.txt (the device is not connected): 3 files saved";
   QTest::newRow("no answer") << "timeout" << "Copy stopped at Product_L0_P3.txt (the device is not connected): 3 files saved";
   QTest::newRow("empty answer") << "empty" << "Copy stopped at Product_L0_P3.txt (the device sent no text): 3 files saved";
+  QTest::newRow("unplugged after three reads") << "armed" << "Copy stopped at Product_L0_P3.txt (the device is not connected): 3 files saved";
 }
 
 void TestTransfer::failedReadStopsCopy() {
@@ -151,6 +152,7 @@ void TestTransfer::failedReadStopsCopy() {
   // A good backup of the slot where the copy stops and of a later one stays as it was.
   WriteAll(f.path(QStringLiteral("Product_L0_P3.txt")), "good backup");
   WriteAll(f.path(QStringLiteral("User.txt")), "good user backup");
+  if (fault == QLatin1String("armed")) f.sim.meter().armFault(SimMeter::Fault::Unplugged, 3);
   f.prompter.onProcessEvents([&f, fault, calls = 0]() mutable {
     if (++calls != 3) return;
     if (fault == QLatin1String("unplug")) f.sim.meter().setPluggedIn(false);
