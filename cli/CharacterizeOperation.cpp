@@ -110,6 +110,8 @@ int RunCharacterizeCommand(const QStringList& args, FILE* out, FILE* err) {
   if (!given.contains(QStringLiteral("--folder")) || !QFileInfo(folder).isDir())
     return Usage(err, QStringLiteral("--folder DIR must name an existing folder"));
   if (!given.contains(QStringLiteral("--serial"))) return Usage(err, QStringLiteral("--serial S is required"));
+  QString padded;
+  if (const QString wrong = SerialArgument(serialText, padded); !wrong.isEmpty()) return Usage(err, wrong);
   if (float celsius; !ParseGrainTemperature(grain, celsius))
     return Usage(err, QStringLiteral("--grain-temperature must be a number of degrees Celsius from -40 to 60"));
   if (!setup.isEmpty() && !QFileInfo(setup).isFile()) return Usage(err, QStringLiteral("no setup file ") + setup);
@@ -123,7 +125,7 @@ int RunCharacterizeCommand(const QStringList& args, FILE* out, FILE* err) {
   QString serial;
   // The setup is checked before anything is collected; each collection that
   // needs it reads it again.
-  bool done = TakeSerialNumber(serialText, serial) && ReadCharSetup(setup);
+  bool done = TakeSerialNumber(padded, serial) && ReadCharSetup(setup);
   if (done) {
     FindDevice();
     // Each step only after the one before it succeeded: a file left out

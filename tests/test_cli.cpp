@@ -302,9 +302,9 @@ void TestCli::characterize_data() {
                            "Norm_SN00012.txt"};
   QTest::newRow("the whole sequence") << QStringList{"--serial", "12", "--yes", "--grain-temperature", "22"} << 0
                                       << "Norm_SN00012.txt Created." << all;
-  QTest::newRow("serial unsafe in a file name")
-      << QStringList{"--serial", "../x", "--yes"} << 1 << "Serial Number 0../x Refused: Use Letters and Digits Only."
-      << QStringList();
+  // The command line takes 1 to 5 digits; nothing is cut or collected otherwise.
+  QTest::newRow("serial unsafe in a file name") << QStringList{"--serial", "../x", "--yes"} << 2 << "" << QStringList();
+  QTest::newRow("serial of six digits") << QStringList{"--serial", "900012", "--yes"} << 2 << "" << QStringList();
   QTest::newRow("setup with a missing position")
       << QStringList{"--serial", "12", "--yes", "--setup", "<folder>/short.txt"} << 1
       << "short.txt: BodyAxis1 Not Found." << QStringList();
