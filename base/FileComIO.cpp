@@ -63,6 +63,15 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes) {
   if (!file.commit()) RaiseRunTimeError(FileErrorNumber(file));
 }
 
+// A file that starts with a byte-order mark but has an odd length was cut
+// inside a character: it cannot be read completely as the text it was.
+bool CutUnicodeFile(const QString& path) {
+  QFile file(path);
+  if (file.size() % 2 == 0 || !file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray mark = file.read(2);
+  return mark == QByteArray("\xFF\xFE", 2) || mark == QByteArray("\xFE\xFF", 2);
+}
+
 bool HasContent(const QString& path) {
   const QFileInfo info(path);
   return info.isFile() && info.size() > 0;
@@ -121,7 +130,7 @@ SaveOutcome SaveTextFileOutcome(const QString& path, const QString& text, bool a
                      " No - OverWrite File with New Data?" + kCrLf,
                  MsgIcon::Exclamation, MsgButtons::YesNoCancel);
       // The old text is kept only when all of it could be read.
-      if (answer == MsgAnswer::Yes) keep = !OpenFile(path, existing);
+      if (answer == MsgAnswer::Yes) keep = CutUnicodeFile(path) || !OpenFile(path, existing);
       else if (answer == MsgAnswer::Cancel) keep = true;
     } else if (MsgBox(path + " Already Exists.  Overwrite?", MsgIcon::Exclamation, MsgButtons::YesNo, 1) !=
                MsgAnswer::Yes) {

@@ -38,6 +38,7 @@ class TestBase : public QObject {
   void openFileMissingAndEmpty();
   void saveTextFileNewAndAppend();
   void saveTextFileQuestions();
+  void appendToCutUnicodeFileRefused();
   void saveTextFileRefusesLink();
   void fileOutModes();
   void fileExistsDeletesEmpty();
@@ -294,6 +295,16 @@ void TestBase::saveTextFileQuestions() {
   QVERIFY(SaveTextFile(path, "z", false));
   QCOMPARE(ReadAll(path), QByteArray("\xFF\xFE\x7A\x00", 4));
   QVERIFY(prompts.allUsed());
+}
+
+void TestBase::appendToCutUnicodeFileRefused() {
+  QTemporaryDir dir;
+  ScriptedPrompter prompts;
+  const QByteArray cut("\xFF\xFE\x41\x00\x42", 5);  // UTF-16 LE cut inside its second character
+  WriteAll(dir.filePath("cut.txt"), cut);
+  prompts.expectMessage("Yes - Append Data to End Of File", MsgAnswer::Yes);
+  QCOMPARE(SaveTextFileOutcome(dir.filePath("cut.txt"), "C", true), SaveOutcome::NotWritten);
+  QCOMPARE(ReadAll(dir.filePath("cut.txt")), cut);
 }
 
 void TestBase::saveTextFileRefusesLink() {
