@@ -126,7 +126,12 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
   buildMenus();
   buildStatusBar();
-  SetCustomerTextSource([] { return QString(); });
+  SetCustomerTextSource([this] { return customerPage->pageText(); });
+  connect(customerPage, &CustomerPage::filePanelChanged, this, [this] {
+    const FileMenuRule rule = PageFileMenu(ActiveTab(), customerPage->filePanelShown());
+    mnuFileSave->setEnabled(rule.save);
+    mnuFileSaveAs->setEnabled(rule.save);
+  });
   // A whole-meter copy or send shows its progress here and keeps the user on its page.
   connect(fileTransferPage, &FileTransferPage::progressChanged, this, [this](int done, int total) {
     sbProgress->setVisible(total > 0);
@@ -335,11 +340,10 @@ void frmMain::Connect() {
   }
   if (DeviceConnected) {
     EnableButtons(true);
-    qint16 lang = customerPage->UserLangIdx;
-    qint16 prod = customerPage->UserProdIdx;
+    qint16 lang = customerPage->userLangIdx();
+    qint16 prod = customerPage->userProdIdx();
     AccessLangIdxProdIdx(0, lang, prod);
-    customerPage->UserLangIdx = lang;
-    customerPage->UserProdIdx = prod;
+    customerPage->setUserSlots(lang, prod);
     customerPage->setRefreshMarks(QStringLiteral("1"));
   } else {
     EnableButtons(false);
@@ -406,10 +410,7 @@ void frmMain::SSTab_Click() {
 
 void frmMain::SetBusyPointer(bool busy) { Prompts().setBusyPointer(busy); }
 
-bool frmMain::ConfirmAbandonChanges() {
-  if (!customerPage->NeedsSaved()) return true;
-  return MsgBox(QStringLiteral("Abandon Changes?"), MsgIcon::Exclamation, MsgButtons::YesNo, 1) != MsgAnswer::No;
-}
+bool frmMain::ConfirmAbandonChanges() { return customerPage->ConfirmAbandonChanges(); }
 
 void frmMain::UpdateExeTimePanel(qint32 execTimeMs) { ::UpdateExeTimePanel(execTimeMs); }
 
@@ -429,7 +430,7 @@ void frmMain::mnuFileSave_Click() {
   SaveText = DataFileSource(page);
   if (SaveText.isEmpty()) return;
   if (SaveTextFile(SaveFileName, SaveText, page != PageCustomer)) {
-    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
+    if (page == PageCustomer) customerPage->pageTextSaved();
   } else {
     mnuFileSaveAs_Click();
   }
@@ -455,7 +456,7 @@ void frmMain::mnuFileSaveAs_Click() {
   bool saved = false;
   step([&] { saved = SaveTextFile(SaveFileName, SaveText, page != PageCustomer); });
   if (saved) {
-    if (page == PageCustomer) customerPage->SetNeedsSaved(false);
+    if (page == PageCustomer) customerPage->pageTextSaved();
   } else {
     MsgBox(QStringLiteral("File Not Saved"), MsgIcon::Exclamation, MsgButtons::Ok);
   }
@@ -489,14 +490,7 @@ void frmMain::mnuFileOpen_Click() {
     bool read = false;
     step([&] { read = OpenFile(name, text); });
     // An empty or unreadable file has no type letter: it is not a meter file.
-    const int type = read && !text.isEmpty() ? FileTypeOf(text) : 0;
-    if (type == 'P' || type == 'L') {
-      // Showing product and language files for editing belongs to the
-      // Customer page's editor.
-      MessageToDebug(QStringLiteral("Open: ") + name);
-    } else {
-      MsgBox(QStringLiteral("Unsupport File Type Selected"), MsgIcon::Information, MsgButtons::Ok);
-    }
+    customerPage->OpenText(read ? text : QString());
   }
 }
 

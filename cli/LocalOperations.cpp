@@ -1,6 +1,7 @@
 // The operations tessik-cli runs itself. Each lives in a file of its own;
 // this table names them for the dispatcher and for --help.
 #include "CharacterizeOperation.h"
+#include "CheckProductOperation.h"
 #include "CliCommon.h"
 #include "NormalizeOperation.h"
 #include "TransferOperations.h"
@@ -29,6 +30,9 @@ const QList<LocalOperation>& LocalOperations() {
        RunSimSet},
       {QStringLiteral("sim-show"), QString(), QStringLiteral("print the simulated meter's settings and the fault names"),
        RunSimShow},
+      {QStringLiteral("check-product"), QStringLiteral("FILE"),
+       QStringLiteral("check a product file as the Customer page does before sending it"),
+       [](const QStringList& args, const CliContext&) { return RunCheckProduct(args); }},
   };
   return operations;
 }

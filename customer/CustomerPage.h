@@ -1,7 +1,13 @@
 #pragma once
 // The Customer page: choosing a language and a product slot of the meter,
-// showing the chosen file for editing, and sending it back.
+// showing the chosen file for editing, and sending or deleting it.
+//
+// The main window talks to the page through the public methods below; the
+// controls are the page's own (tests find them by their design names).
 #include <QWidget>
+#include <array>
+
+#include "DeviceFiles.h"
 
 class QCheckBox;
 class QComboBox;
@@ -9,28 +15,31 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
 class CustomerPage : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int ConstantCount = 9;
   // refreshTimer: the window's one-shot list refresh timer (tmrUserListRefresh).
   CustomerPage(QTimer* refreshTimer, QWidget* parent = nullptr);
 
   // The start-up layout: language buttons hidden, selector frames placed,
   // the advanced panel closed.
   void InitLayout();
+  // The meter was opened (true) or lost (false). The selectors wait for the
+  // list refresh to fill them; Send needs a shown file.
+  void setDeviceControlsEnabled(bool enable);
   // True while the product or the language panel is shown.
   bool filePanelShown() const;
+
+  qint16 userLangIdx() const { return UserLangIdx; }
+  qint16 userProdIdx() const { return UserProdIdx; }
+  // The meter's current slots, read when it connects.
+  void setUserSlots(qint16 langIdx, qint16 prodIdx);
   // Set while the page holds edits not yet saved or sent.
   bool NeedsSaved() const { return needsSaved_; }
   void SetNeedsSaved(bool value);
-  // The controls that need the meter follow the connection; the selectors
-  // wait for the list refresh, which enables them once it has filled them.
-  void setDeviceControlsEnabled(bool enable);
 
   // Pending-refresh marks of the two selector lists ("1" pending, "0" none).
   void setRefreshMarks(const QString& mark);
@@ -40,12 +49,90 @@ class CustomerPage : public QWidget {
   void UserListUpdate(int which);
   // The refresh timer's tick: refills every marked list from the meter.
   void tmrUserListRefresh_Timer();
+
+  // True when nothing unsaved is shown or the user abandons it.
+  bool ConfirmAbandonChanges();
+  // The shown file's text for saving (empty, after a message, when its slot
+  // is not one of the meter's); empty when no file is shown.
+  QString pageText();
+  // The shown product was saved to disk: it is now the text later edits are compared with.
+  void pageTextSaved();
+  // A text opened from disk: shown as a product or a language by its first character.
+  void OpenText(const QString& text);
+
+ signals:
+  // A file panel was shown or hidden (the File menu's Save entries follow).
+  void filePanelChanged();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class LongAction;
+  static constexpr int LinkedListSize = 21;
+
+  // Lists.
   void FillUserLangList(qint16 langIdx);
   void FillUserProdList(qint16 langIdx, qint16 prodIdx);
+  void cboUserLangList_Change();
+  void cboUserProdList_Change();
+  bool selectorKeyDown(QComboBox* list, int key);
+  void ShowUserFrame(int mode);
+  void hideFilePanels();
+  void SetUserProdListEntry(qint16 prodIdx, const QString& text);
+  QString listEntry(const QComboBox* list, int position) const;
 
+  // Loading and showing.
+  void cbUserLang_Click(int index);
+  void cbUserProd_Click(int index);
+  void getLanguageFile();
+  void getProductFile();
+  bool showProductText(const QString& text);
+  bool showLanguageText(const QString& text);
+  bool UserProdFileShow(const ProductFileData& record);
+  bool UserLangFileShow(const LanguageFileData& record);
+
+  // Editing.
+  void UserProdFieldsCheck();
+  ProductFileData fieldsRecord(qint16 prodIdx) const;
+  qint16 linkOf(const QComboBox* list, qint16 prodIdx) const;
+  void showChecksum(const QString& sum);
+  void chkUserAdvanced_Click();
+  void lstUserLang_Click();
+  void utxtUserLangEdit_Change();
+  bool fieldKeyPress(QLineEdit* field, QKeyEvent* key);
+  void fieldLostFocus(QObject* field);
+
+  // Sending and deleting.
+  void cbUserSendFile_Click();
+  // Refuses with the problem, asks before overwriting the entry's slot,
+  // sends with the page's actions off; true when the text was sent.
+  bool sendChecked(const QString& problem, const QString& entry, const QString& text, qint32 type);
+  void sendProduct(qint16 prodIdx, qint16 langIdx);
+  void sendLanguage(qint16 langIdx);
+  void deleteLanguage();
+  void deleteProduct();
+  int CollectLinkedProducts(qint16 prodIdx, qint16 langIdx, bool& complete);
+  int AddLinkedProduct(qint16 value, int count);
+
+  void placeFrames();
+  static bool marked(const QComboBox* list);
+
+  QTimer* refreshTimer_;
   // Current language and product slot.
   qint16 UserLangIdx = 0;
   qint16 UserProdIdx = 0;
+  // The shown product and language as last loaded or sent: edits are compared with these.
+  ProductFileData shownProduct_;
+  LanguageFileData shownLanguage_;
+  std::array<qint16, LinkedListSize> LinkedProdFileList = {};
+  LongAction* action_ = nullptr;  // the long action running, if any
+  bool needsSaved_ = false;
+
+  // Selector frames in twips; the design sizes hold the language buttons.
+  int langSelHeight_ = 1875;
+  int prodSelTop_ = 2100;
 
   QGroupBox* fraUserLangSel = nullptr;
   QComboBox* cboUserLangList = nullptr;
@@ -69,20 +156,8 @@ class CustomerPage : public QWidget {
   QLineEdit* txtUserTWBias = nullptr;
 
   QGroupBox* fraUserLang = nullptr;
-  QPlainTextEdit* utxtUserLangDesc = nullptr;
+  QLineEdit* utxtUserLangDesc = nullptr;
   QListWidget* lstUserLang = nullptr;
   QLabel* lblUserLangEdit = nullptr;
-  QPlainTextEdit* utxtUserLangEdit = nullptr;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void placeFrames();
-  static bool marked(const QComboBox* list);
-  QTimer* refreshTimer_;
-  bool needsSaved_ = false;
-  // Selector frames in twips; the design sizes hold the language buttons.
-  int langSelHeight_ = 1875;
-  int prodSelTop_ = 2100;
+  QLineEdit* utxtUserLangEdit = nullptr;
 };

@@ -15,9 +15,9 @@
 inline constexpr int ConstantCount = 9;      // K1 .. K9
 inline constexpr qint16 MaxProductIdx = 19;  // product slots 0..19 per language
 inline constexpr qint16 MaxLanguageIdx = 11; // language slots 0..11
-// No meter report carries more (the largest report a kernel HID device can
-// hold); a longer text is not a meter file.
-inline constexpr int MaxDeviceFileChars = 4096;
+// A meter file travels in one report, and the transport takes no report
+// longer than 32767 bytes: a longer text is not a meter file.
+inline constexpr int MaxDeviceFileChars = 32767;
 
 struct ProductFileData {
   qint16 ProdIdx = 0;

@@ -41,6 +41,8 @@ class TestCli : public QObject {
   void copyDeviceAndSendFolderRoundTrip();
   void exitCodes_data();
   void exitCodes();
+  void checkProduct_data();
+  void checkProduct();
   void keyFileRoundTrip();
   void realMeterOnly();
   void trace();
@@ -207,6 +209,44 @@ void TestCli::exitCodes() {
   QCOMPARE(ErrorLines(run.err), errors);
   QCOMPARE(folder_->errorLog(), errors);
   if (!usage.isEmpty()) QVERIFY2(run.err.contains(usage), qPrintable(run.err));
+}
+
+void TestCli::checkProduct_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("out");
+  QTest::addColumn<QString>("err");
+  const QString fields = QString::fromUtf8(
+      "PrdIdx=3\nLngIdx=0\n$Name=Wh\u00e9at \u03a9\nIssue=A1\nK1=1234\nK2=0009\nK3=0000\nK4=0000\nK5=0000\n"
+      "K6=0000\nK7=0000\nK8=0000\nK9=%1\nTWBias=0.0\nMBias=%2\nJmpMax=3\nJmpMin=3\n");
+  const QString file = fields.arg("0000", "-1.5").replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  const QString ended = QStringLiteral("P\r\nFoo=1\r\n") + file + QStringLiteral("<EOF>\r\n");
+  QTest::newRow("valid") << ended << 0
+                         << "Ignoring Unknown Tag in File: Foo\n" + fields.arg("0000", "-1.5") + "CkSum=55\n" << "";
+  QTest::newRow("checksum") << QString(ended).replace("K9=0000", "K9=0001") << 1
+                            << "Ignoring Unknown Tag in File: Foo\n" + fields.arg("0001", "-1.5") + "CkSum=56\n"
+                            << "tessik-cli check-product: Product File Checksum Error.\nCalibration Constant Entry Invalid.\n";
+  QTest::newRow("bias out of range") << QString(ended).replace("MBias=-1.5", "MBias=-6") << 1 << QString()
+                                     << "tessik-cli check-product: Moisture Bias must be a number from -5.0 to 5.0.\n";
+  QTest::newRow("truncated") << "P\r\n" + file << 1 << ""
+                             << "tessik-cli check-product: The text ends before its <EOF> line.\n";
+  QTest::newRow("index beyond 16 bits") << "P\r\nPrdIdx=99999\r\n<EOF>\r\n" << 1 << ""
+                                        << "tessik-cli check-product: Line 2: PrdIdx value \"99999\" is outside -32768..32767.\n";
+  QTest::newRow("code 0 in the file") << QStringLiteral("P\r\n") + QChar(0) << 1 << ""
+                                      << "tessik-cli check-product: The file holds code-0 characters: it is not a text file.\n";
+  QTest::newRow("language file") << "L\r\nLngIdx=0\r\n<EOF>\r\n" << 1 << ""
+                                 << "tessik-cli check-product: not a product file\n";
+}
+
+void TestCli::checkProduct() {
+  QFETCH(QString, text);
+  QFETCH(int, exitCode);
+  QFETCH(QString, out);
+  QFETCH(QString, err);
+  const Run run = cli({"check-product", Utf16File(folder_->file("Product.txt"), text)}, false);
+  QCOMPARE(run.exitCode, exitCode);
+  if (!out.isNull()) QCOMPARE(run.out, out);
+  QCOMPARE(run.err, err);
 }
 
 void TestCli::keyFileRoundTrip() {

@@ -131,7 +131,7 @@ void TestDeviceFiles::parseProduct_data() {
                                            << "Line 1 holds the control character 10: not a meter file." << false;
   QTest::newRow("longer than any report") << "P\r\n" + QString(MaxDeviceFileChars, QLatin1Char('x')) << none
                                           << QStringList()
-                                          << "The text is 4099 characters long; a meter file holds at most 4096."
+                                          << "The text is 32770 characters long; a meter file holds at most 32767."
                                           << false;
 }
 

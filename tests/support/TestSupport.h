@@ -43,6 +43,7 @@ class ScriptedPrompter : public Prompter {
   // True when every scripted answer was used.
   bool allUsed() const { return script_.isEmpty(); }
   QString unexpected() const { return unexpected_; }
+  int beeps() const { return beeps_; }
 
   MsgAnswer message(const MessageRequest& request) override;
   QString input(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -52,6 +53,7 @@ class ScriptedPrompter : public Prompter {
   void processEvents() override {
     if (onEvents_) onEvents_();
   }
+  void beep() override { ++beeps_; }
 
  private:
   struct Entry {
@@ -67,6 +69,7 @@ class ScriptedPrompter : public Prompter {
   QString unexpected_;
   bool allowErrors_ = false;
   std::function<void()> onEvents_;
+  int beeps_ = 0;
 };
 
 // A temporary program folder set for the scope of a test, so that
