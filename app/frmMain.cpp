@@ -325,7 +325,11 @@ void frmMain::ConnectToVantor() {
     FindDevice();
     if (DeviceConnected) return;
     CloseDevice();
-    if (MsgBox(MeterNotDetectedText(), MsgIcon::Information, MsgButtons::RetryCancel) == MsgAnswer::Cancel) return;
+    // A meter that is there but closed to this user is not a missing meter.
+    const QString denied = MeterAccessDeniedText();
+    if (MsgBox(denied.isEmpty() ? MeterNotDetectedText() : denied, MsgIcon::Information, MsgButtons::RetryCancel) ==
+        MsgAnswer::Cancel)
+      return;
   }
 }
 

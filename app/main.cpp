@@ -1,6 +1,4 @@
-// tessik: the window program.
-//   tessik [--simulated-meter[=FOLDER]] [--program-folder DIR] [--screenshot FILE]
-// Without --simulated-meter it looks for the real meter only.
+// tessik: the window program (its options: Usage() below).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -13,6 +11,7 @@
 #include "ProgramOptions.h"
 #include "QtPrompter.h"
 #include "Version.h"
+#include "VersionReport.h"
 #include "frmMain.h"
 
 namespace {
@@ -41,20 +40,41 @@ struct Options {
   bool version = false;
 };
 
-const char* const kUsage =
-    "usage: tessik [--simulated-meter[=FOLDER]] [--program-folder DIR] [--screenshot FILE]\n";
-
-const char* const kHelp =
-    "\n"
-    "The window program for the Tessik grain meter.\n"
-    "\n"
-    "  --simulated-meter[=FOLDER]  use the simulated meter keeping its files in FOLDER\n"
-    "                              (default: the per-user data folder); without it only\n"
-    "                              the real meter is looked for\n"
-    "  --program-folder DIR        the program's folder (Settings.ini, Errors.Txt, ...),\n"
-    "                              created when missing\n"
-    "  --screenshot FILE           start, save a picture of the window to FILE, and quit\n"
-    "  --help, --version\n";
+// The one description of the program's use: --help prints it, and the
+// manual page is made from it when the program is built.
+QString Usage() {
+  return QStringLiteral(
+             "usage: tessik [--simulated-meter[=FOLDER]] [--program-folder DIR] [--screenshot FILE]\n"
+             "\n"
+             "The window of the voze Tessik PC Application, the service utility of the voze mini\n"
+             "Tessik grain meter. Its pages read, edit and send the meter's grain calibrations and\n"
+             "menu texts (Customer), copy the meter's files to and from disk (File Transfer), run\n"
+             "single meter commands (Test Cmds) and characterize new meters (Characterize). Without\n"
+             "--simulated-meter it looks for the real meter on USB (vendor 2E5B, product 4D17) only.\n"
+             "\n"
+             "Options:\n") +
+         MeterOptionsHelp() +
+         QStringLiteral(
+             "  --screenshot FILE           save a picture of the window to FILE once it has settled,\n"
+             "                              answering its messages with their preselected button, then close\n"
+             "  --help                      print this help\n"
+             "  --version                   print the version, and those of hidapi and Qt\n"
+             "\n"
+             "Files:\n") +
+         ProgramFilesHelp() +
+         QStringLiteral(
+             "\n"
+             "Examples:\n"
+             "  tessik\n"
+             "      the window on the meter attached to USB\n"
+             "  tessik --simulated-meter=/tmp/meter\n"
+             "      the window on a simulated meter that keeps its files in /tmp/meter\n"
+             "\n"
+             "Access to the meter:\n"
+             "When the meter is attached but this user may not open it, the window says so in\n"
+             "place of \"Did not Detect mini Tessik.\" and names the fix: the package's udev rule,\n"
+             "the group tessik, plugging the meter in again.\n");
+}
 
 Options ParseOptions(const QStringList& args) {
   Options options;
@@ -86,15 +106,12 @@ int main(int argc, char* argv[]) {
   for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   const Options options = ParseOptions(args);
   if (!options.error.isEmpty()) {
-    std::fprintf(stderr, "tessik: %s\n%s", qPrintable(options.error), kUsage);
+    std::fprintf(stderr, "tessik: %s\n(see tessik --help)\n", qPrintable(options.error));
     return 2;
   }
-  if (options.help) {
-    std::printf("%s%s", kUsage, kHelp);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("tessik %s\n", TESSIK_VERSION_TEXT);
+  if (options.help || options.version) {
+    const QString text = options.help ? Usage() : VersionReport(QStringLiteral("tessik"));
+    std::fputs(text.toUtf8().constData(), stdout);
     return 0;
   }
 

@@ -1,6 +1,7 @@
 #include "CliCommon.h"
 
 #include "ErrHdlr.h"
+#include "ZelHID.h"
 
 namespace {
 int g_loggedErrors = 0;
@@ -8,6 +9,14 @@ int g_loggedErrors = 0;
 void EchoError(const QString& report) {
   ++g_loggedErrors;
   PrintLine(stderr, report);
+  // A meter that is there but closed to this user is not a missing meter:
+  // the fix is named once, beside the first "Device Not Connected".
+  static bool deniedNamed = false;
+  const QString denied = MeterAccessDeniedText();
+  if (!deniedNamed && !denied.isEmpty() && report.contains(AppErrorText(ErrDeviceNotConnected))) {
+    deniedNamed = true;
+    PrintLine(stderr, denied);
+  }
 }
 }  // namespace
 

@@ -21,7 +21,9 @@ void PrintMessage(FILE* stream, const QString& text);
 int UsageError(const QString& problem);
 
 // From now on every logged error is printed once on standard error (and, as
-// always, appended to Errors.Txt); LoggedErrorCount() counts them.
+// always, appended to Errors.Txt); LoggedErrorCount() counts them. When the
+// meter is there but closed to this user, the first "Device Not Connected"
+// is followed by what happened and how to fix it.
 void EchoLoggedErrors();
 int LoggedErrorCount();
 

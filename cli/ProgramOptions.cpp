@@ -52,3 +52,25 @@ QString ApplyMeterOptions(const MeterOptions& options) {
   if (options.simulated) UseSimulatedMeter(options.meterFolder).meter().setRecordReports(false);
   return {};
 }
+
+QString MeterOptionsHelp() {
+  return QStringLiteral(
+      "  --simulated-meter[=FOLDER]  use the simulated meter, keeping its files in FOLDER\n"
+      "                              (default: ~/.local/share/tessik/simulated-meter);\n"
+      "                              without it only the real meter is looked for\n"
+      "  --program-folder DIR        keep Settings.ini, Errors.Txt and the reports in DIR\n"
+      "                              (created when missing), and look for the data files\n"
+      "                              there first\n");
+}
+
+QString ProgramFilesHelp() {
+  return QStringLiteral(
+             "  Settings.ini, Errors.Txt, NormWarn.Txt, NormStat.Txt\n"
+             "      in the program's folder; for an installed program, or when that folder\n"
+             "      is not writable, in the per-user data folder ~/.local/share/tessik\n"
+             "  NormConst.txt, NormLims.txt\n"
+             "      and the other data files: the first found beside the program (or in the\n"
+             "      --program-folder), in ~/.local/share/tessik (the user's own copy), in\n"
+             "      %1 (the installed one)\n")
+      .arg(QStringLiteral(TESSIK_INSTALLED_DATA));
+}

@@ -20,3 +20,9 @@ bool TakeMeterOption(const QStringList& args, qsizetype& i, MeterOptions& option
 // tests look at). Returns why a folder cannot be used, or empty text; then
 // nothing was changed.
 QString ApplyMeterOptions(const MeterOptions& options);
+
+// What both programs' --help say about the options above (items of their
+// "Options:" section) and about the files they keep and read (the items of
+// their "Files:" section).
+QString MeterOptionsHelp();
+QString ProgramFilesHelp();

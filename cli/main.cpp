@@ -17,30 +17,56 @@
 #include "ProgramOptions.h"
 #include "Sinks.h"
 #include "Version.h"
+#include "VersionReport.h"
 #include "ZelHID.h"
 
 namespace {
 
+// The one description of the program's use: --help prints it, and the
+// manual page and the bash completion are made from it when it is built.
 QString Usage() {
   QString text = QStringLiteral(
-      "usage: tessik-cli [--simulated-meter[=FOLDER]] [--program-folder DIR] [--trace] OPERATION [ARGUMENTS...]\n"
-      "\n"
-      "Runs one meter operation and prints its result. Exit code 0: no error was\n"
-      "logged; 1: an error was logged (shown on standard error and in Errors.Txt);\n"
-      "2: usage error.\n"
-      "\n"
-      "  --simulated-meter[=FOLDER]  use the simulated meter keeping its files in FOLDER\n"
-      "                              (default: the per-user data folder); without it only\n"
-      "                              the real meter is looked for\n"
-      "  --program-folder DIR        the program's folder (Errors.Txt and other files)\n"
-      "  --trace                     print the debug and HID diagnostics lines on standard error\n"
-      "  --help, --version\n"
-      "\n"
-      "Operations of the program:\n");
+                     "usage: tessik-cli [--simulated-meter[=FOLDER]] [--program-folder DIR] [--trace] OPERATION [ARGUMENTS...]\n"
+                     "\n"
+                     "Runs one operation on the voze mini Tessik grain meter, or on the simulated meter,\n"
+                     "and prints its result. Without --simulated-meter it looks for the real meter on USB\n"
+                     "(vendor 2E5B, product 4D17) only.\n"
+                     "\n"
+                     "Options:\n") +
+                 MeterOptionsHelp() +
+                 QStringLiteral(
+                     "  --trace                     print the debug and HID diagnostics lines on standard error\n"
+                     "  --help                      print this help\n"
+                     "  --version                   print the version, and those of hidapi and Qt\n"
+                     "\n"
+                     "Operations of the program:\n");
   for (const LocalOperation& operation : LocalOperations())
     text += QStringLiteral("  %1 %2\n      %3\n").arg(operation.name, operation.arguments, operation.summary);
   text += QStringLiteral("\nMeter operations (numbers in decimal; FILE is a text file sent as it is read):\n");
   for (const CatalogOperation& operation : CommandCatalog()) text += QStringLiteral("  ") + operation.usage() + QLatin1Char('\n');
+  text += QStringLiteral(
+              "\n"
+              "Exit status:\n"
+              "  0  no error was logged\n"
+              "  1  an error was logged (shown on standard error and in Errors.Txt)\n"
+              "  2  usage error\n"
+              "\n"
+              "Files:\n") +
+          ProgramFilesHelp() +
+          QStringLiteral(
+              "\n"
+              "Examples:\n"
+              "  tessik-cli --simulated-meter=/tmp/meter GetProductName 0 0\n"
+              "      the name of product 0 of language 0 of a simulated meter kept in /tmp/meter\n"
+              "  tessik-cli GetProductFile 3 0 > product3.txt\n"
+              "      product 3 of language 0 of the meter on USB, into a file\n"
+              "  tessik-cli --trace GetSwitchStatus\n"
+              "      the meter's keys, with every HID call on standard error\n"
+              "\n"
+              "Access to the meter:\n"
+              "When the meter is attached but this user may not open it, the program says so\n"
+              "beside \"Device Not Connected\" and names the fix: the package's udev rule, the\n"
+              "group tessik, plugging the meter in again.\n");
   return text;
 }
 
@@ -99,7 +125,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (version) {
-    Print(stdout, QStringLiteral("tessik-cli " TESSIK_VERSION_TEXT "\n"));
+    Print(stdout, VersionReport(QStringLiteral("tessik-cli")));
     return 0;
   }
   if (options.operation.isEmpty()) return UsageError(QStringLiteral("no operation given"));

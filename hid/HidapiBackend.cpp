@@ -46,8 +46,12 @@ QList<HidDeviceEntry> HidapiBackend::enumerate() {
 quintptr HidapiBackend::open(const QString& path) {
   close();
   errno = 0;
-  device_ = hid_open_path(path.toLocal8Bit().constData());
+  const QByteArray node = path.toLocal8Bit();
+  device_ = hid_open_path(node.constData());
   lastError_ = device_ ? 0 : (errno ? errno : ENODEV);
+  // hidapi's clean-up after a failed open may overwrite errno: a node closed
+  // to this user is told apart by asking the kernel again.
+  if (!device_ && ::access(node.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) lastError_ = errno;
   if (device_) path_ = path;
   return quintptr(device_);
 }

@@ -1,6 +1,9 @@
 #include "ZelHID.h"
 
+#include <cerrno>
 #include <cstring>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "ErrHdlr.h"
 #include "HidapiBackend.h"
@@ -17,6 +20,7 @@ bool ReportWritten = false;
 
 namespace {
 std::unique_ptr<HidBackend> g_backend;
+QString g_deniedPath;  // the meter's node that the last FindDevice was not allowed to open
 
 QString Hex(quint64 value) { return QString::number(value, 16).toUpper(); }
 
@@ -57,12 +61,14 @@ HidBackend& HidBackendInUse() {
 void SetHidBackend(std::unique_ptr<HidBackend> backend) {
   if (g_backend) g_backend->close();
   DeviceConnected = false;
+  g_deniedPath.clear();
   g_backend = std::move(backend);
 }
 
 void FindDevice() {
   HidBackend& backend = HidBackendInUse();
   DeviceConnected = false;
+  g_deniedPath.clear();
   HidDiagLine(QStringLiteral("--- Find the HID Start ---"));
 
   const QList<HidDeviceEntry> devices = backend.enumerate();
@@ -91,7 +97,11 @@ void FindDevice() {
     const quintptr handle = backend.open(device.path);
     TraceApiResult(backend.callName(HidCall::Open));
     HidDiagLine(QStringLiteral("  Returned handle: ") + Hex(handle) + QStringLiteral("H"));
-    if (handle == 0) continue;  // cannot be opened: skipped like any other interface
+    if (handle == 0) {  // cannot be opened: skipped like any other interface
+      const int error = backend.lastError();
+      if (error == EACCES || error == EPERM) g_deniedPath = device.path;
+      continue;
+    }
     if (!ReadDeviceCaps()) {
       backend.close();
       TraceApiResult(backend.callName(HidCall::Close));
@@ -107,6 +117,17 @@ void FindDevice() {
   TraceApiResult(backend.callName(HidCall::FreeEnumeration));
   if (!DeviceConnected) HidDiagLine(QStringLiteral(" Device Not Found."));
   HidDiagLine(QStringLiteral("--- Find the HID Finish ---"));
+}
+
+QString MeterAccessDeniedText() {
+  if (DeviceConnected || g_deniedPath.isEmpty()) return {};
+  const passwd* account = getpwuid(geteuid());
+  const QString user = account ? QString::fromLocal8Bit(account->pw_name) : QStringLiteral("USER");
+  return QStringLiteral("Permission denied: the mini Tessik is attached (") + g_deniedPath +
+         QStringLiteral("), but user ") + user + QStringLiteral(" may not open it.\n") +
+         QStringLiteral("Fix: install the udev rule 70-tessik.rules (the tessik package does), add the user to the "
+                        "group tessik (sudo adduser ") +
+         user + QStringLiteral(" tessik, then log in again), and plug the meter in again.");
 }
 
 void CloseDevice() {

@@ -28,6 +28,11 @@ void SetHidBackend(std::unique_ptr<HidBackend> backend);
 void FindDevice();
 // Closes the meter if it is open.
 void CloseDevice();
+// When the last FindDevice found the meter but this user may not open it
+// (its node is closed to them), what happened and how to fix it; empty
+// otherwise. Shown beside "Device Not Connected" so that a meter without
+// access does not look like a missing one.
+QString MeterAccessDeniedText();
 
 // which: 1 = input, 0 = output; any other value does nothing.
 void ClearReport(int which);

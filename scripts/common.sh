@@ -5,8 +5,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TESSIK_BUILD_DIR:-$ROOT/build}"
 
 # Debian packages the build, the tests and the simulated-meter run need.
-PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libhidapi-dev libudev-dev
-          xvfb xauth qemu-system-x86 busybox-static cpio xz-utils ccache)
+PACKAGES=(cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-charts-dev libhidapi-dev libudev-dev
+          xvfb xauth qemu-system-x86 busybox-static cpio xz-utils ccache desktop-file-utils appstream)
 
 missing_packages() {
   local p missing=()

@@ -1,4 +1,5 @@
 // Error log, message lists and the shared file routines.
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,11 @@ class TestBase : public QObject {
   void splitFields_data();
   void splitFields();
   void nextLineReadsEveryLine();
+
+  void dataFileLookup_data();
+  void dataFileLookup();
+  void writtenFilesFolder_data();
+  void writtenFilesFolder();
 };
 
 // Every message of the error table, word for word: the application codes
@@ -427,6 +433,69 @@ void TestBase::nextLineReadsEveryLine() {
   const QString crlfEnded = "x\r\n\r\nyz\r\n";
   for (int p = 1; MoreLines(crlfEnded, p);) lines << NextLine(crlfEnded, p);
   QCOMPARE(lines, QStringList({"x", "", "yz"}));
+}
+
+// Data files: beside the program (or in the --program-folder) first, then
+// the user's own copy, then the shipped one.
+void TestBase::dataFileLookup_data() {
+  QTest::addColumn<QStringList>("present");
+  QTest::addColumn<QString>("found");
+  QTest::newRow("only the shipped copy") << QStringList{"installed"} << "installed";
+  QTest::newRow("the user's copy wins") << QStringList{"user", "installed"} << "user";
+  QTest::newRow("beside the program first") << QStringList{"program", "user", "installed"} << "program";
+  QTest::newRow("in the program folder only") << QStringList{"program"} << "program";
+  QTest::newRow("missing everywhere: where it was expected") << QStringList{} << "program";
+}
+
+void TestBase::dataFileLookup() {
+  QFETCH(QStringList, present);
+  QFETCH(QString, found);
+  QTemporaryDir program, home, installed;
+  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+  const QMap<QString, QString> folders{{"program", program.path()},
+                                       {"user", home.path() + "/" + QCoreApplication::applicationName()},
+                                       {"installed", installed.path()}};
+  for (const QString& where : present) {
+    QDir().mkpath(folders[where]);
+    QFile file(folders[where] + "/NormLims.txt");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
+  SetProgramFolder(program.path());
+  SetInstalledDataFolder(installed.path());
+  const QString path = ProgramDataFilePath("NormLims.txt");
+  SetProgramFolder(QString());
+  SetInstalledDataFolder(QString());
+  qunsetenv("XDG_DATA_HOME");
+  QCOMPARE(path, folders[found] + "/NormLims.txt");
+}
+
+// An installed program (its data folder beside it, as /usr/share/tessik is
+// beside /usr/bin) never writes into its own folder, not even as root.
+void TestBase::writtenFilesFolder_data() {
+  QTest::addColumn<bool>("installed");
+  QTest::addColumn<bool>("programFolderOption");
+  QTest::addColumn<QString>("folder");
+  QTest::newRow("installed program: the per-user folder") << true << false << "user";
+  QTest::newRow("program from the build: its folder") << false << false << "executable";
+  QTest::newRow("--program-folder: that folder") << true << true << "option";
+}
+
+void TestBase::writtenFilesFolder() {
+  QFETCH(bool, installed);
+  QFETCH(bool, programFolderOption);
+  QFETCH(QString, folder);
+  QTemporaryDir option, home, data;
+  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+  const QMap<QString, QString> folders{{"user", home.path() + "/" + QCoreApplication::applicationName()},
+                                       {"executable", QCoreApplication::applicationDirPath()},
+                                       {"option", option.path()}};
+  SetInstalledDataFolder(installed ? data.path() : data.filePath("not-there"));
+  if (programFolderOption) SetProgramFolder(option.path());
+  const QString path = ProgramFilePath("Errors.Txt");
+  SetProgramFolder(QString());
+  SetInstalledDataFolder(QString());
+  qunsetenv("XDG_DATA_HOME");
+  QCOMPARE(path, folders[folder] + "/Errors.Txt");
 }
 
 QTEST_GUILESS_MAIN(TestBase)

@@ -4,9 +4,11 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "TestSupport.h"
+#include "Version.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ class TestCli : public QObject {
   void realMeterOnly();
   void trace();
   void help();
+  void version();
   void simulatedMeterFromScripts();
   void unusableFolders();
   void characterize_data();
@@ -285,6 +288,18 @@ void TestCli::help() {
                            "  SendText2Display b1 b2 b3 b4\n", "  SendFileToDevice FILE type\n",
                            "  SendConstKeyFile serial\n", "  IssueUnknownCmd\n"})
     QVERIFY2(run.out.contains(QLatin1String(line)), line);
+}
+
+// The program's version, then the hidapi and Qt it runs with.
+void TestCli::version() {
+  const Run run = cli({"--version"});
+  QCOMPARE(run.exitCode, 0);
+  const QStringList lines = run.out.split('\n');
+  QCOMPARE(lines.size(), 4);
+  QCOMPARE(lines[0], QStringLiteral("tessik-cli " TESSIK_VERSION_TEXT));
+  QVERIFY2(QRegularExpression("^hidapi \\d+\\.\\d+\\.\\d+$").match(lines[1]).hasMatch(), qPrintable(lines[1]));
+  QCOMPARE(lines[2], QStringLiteral("Qt ") + qVersion());
+  QCOMPARE(lines[3], QString());
 }
 
 // sim-set and sim-show drive the simulated meter across calls.

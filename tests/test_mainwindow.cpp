@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 
 #include "CharacterizePage.h"
 #include "CustomerPage.h"
@@ -99,6 +100,7 @@ class TestMainWindow : public QObject {
 
   void startUpWithMeter();
   void startUpWithoutMeterRetryThenCancel();
+  void startUpWithMeterClosedToUser();
   void meterVersionCheck_data();
   void meterVersionCheck();
   void pageRulesAndEnabling();
@@ -183,6 +185,34 @@ void TestMainWindow::startUpWithoutMeterRetryThenCancel() {
   QVERIFY(AllEnabled(DeviceButtons(w), false));
   QVERIFY(!w.mnuFileOpen->isEnabled());
   QVERIFY(!w.tmrUserListRefresh->isActive());  // nothing to refresh without a meter
+}
+
+namespace {
+// The meter is attached, but its node is closed to this user.
+class ClosedMeterBackend : public HidBackend {
+ public:
+  QString callName(HidCall) const override { return QStringLiteral("call"); }
+  QList<HidDeviceEntry> enumerate() override { return {{"/dev/hidraw7", MeterVendorId, MeterProductId, 0x100}}; }
+  quintptr open(const QString&) override { return 0; }
+  QByteArray reportDescriptor() override { return {}; }
+  int write(const quint8*, int) override { return -1; }
+  int read(quint8*, int, int) override { return -1; }
+  void close() override {}
+  int lastError() const override { return EACCES; }
+};
+}  // namespace
+
+// Such a meter is not reported as missing: the question names the fix.
+void TestMainWindow::startUpWithMeterClosedToUser() {
+  Fixture f;
+  SetHidBackend(std::make_unique<ClosedMeterBackend>());
+  f.prompter.expectMessage("Permission denied: the mini Tessik is attached (/dev/hidraw7)", MsgAnswer::Retry);
+  f.prompter.expectMessage("sudo adduser", MsgAnswer::Cancel);
+  frmMain w;
+  w.Form_Load();
+  QVERIFY(f.prompter.allUsed());
+  QCOMPARE(f.prompter.asked().first().buttons, MsgButtons::RetryCancel);
+  QVERIFY(!DeviceConnected);
 }
 
 void TestMainWindow::meterVersionCheck_data() {

@@ -2,6 +2,8 @@
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "ErrHdlr.h"
 #include "ReportDescriptor.h"
@@ -42,8 +44,9 @@ class FakeBackend : public HidBackend {
     error = 0;
     return devices;
   }
+  int openError = EACCES;  // why a path that is not openable fails
   quintptr open(const QString& path) override {
-    error = openable.contains(path) ? 0 : EACCES;
+    error = openable.contains(path) ? 0 : openError;
     if (error) return 0;
     opened = path;
     return 0xABC;
@@ -120,6 +123,9 @@ class TestZelHID : public QObject {
   void findNoDevices();
   void findSkipsOtherDevicesAndTakesFirstMeter();
   void findRefusesUnusableReportLengths();
+  void meterAccessDenied_data();
+  void meterAccessDenied();
+  void meterAccessDeniedText();
   void exchangeAndTrace();
   void failedReadClosesMeter_data();
   void failedReadClosesMeter();
@@ -213,6 +219,49 @@ void TestZelHID::findRefusesUnusableReportLengths() {
   QVERIFY(!DeviceConnected);
   QVERIFY(Events().contains("  Report lengths unusable"));
   QVERIFY(fake.opened.isEmpty());  // closed again
+}
+
+void TestZelHID::meterAccessDenied_data() {
+  QTest::addColumn<int>("openError");
+  QTest::addColumn<QString>("later");  // what a second FindDevice finds: "", "opens", "gone"
+  QTest::addColumn<bool>("named");
+  QTest::newRow("node closed to the user") << EACCES << "" << true;
+  QTest::newRow("operation not permitted") << EPERM << "" << true;
+  QTest::newRow("busy, not a permission") << EBUSY << "" << false;
+  QTest::newRow("opened after the fix") << EACCES << "opens" << false;
+  QTest::newRow("unplugged after the refusal") << EACCES << "gone" << false;
+}
+
+// A meter that is present but closed to this user is told apart from a
+// missing one; its node is named.
+void TestZelHID::meterAccessDenied() {
+  QFETCH(int, openError);
+  QFETCH(QString, later);
+  QFETCH(bool, named);
+  FakeBackend& fake = InstallFake();
+  fake.devices = {{"/dev/hidraw0", 0x1234, 0x0001, 1}, kMeter};
+  fake.openError = openError;
+  FindDevice();
+  if (!later.isEmpty()) {
+    if (later == "opens") fake.openable = {kMeter.path};
+    if (later == "gone") fake.devices.removeLast();
+    FindDevice();
+  }
+  QCOMPARE(DeviceConnected, later == "opens");
+  QCOMPARE(MeterAccessDeniedText().contains(kMeter.path), named);
+  QCOMPARE(MeterAccessDeniedText().isEmpty(), !named);
+}
+
+void TestZelHID::meterAccessDeniedText() {
+  FakeBackend& fake = InstallFake();
+  fake.devices = {kMeter};
+  FindDevice();
+  const QString user = QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+  QCOMPARE(MeterAccessDeniedText(),
+           "Permission denied: the mini Tessik is attached (/dev/hidraw1), but user " + user +
+               " may not open it.\nFix: install the udev rule 70-tessik.rules (the tessik package does), add the user "
+               "to the group tessik (sudo adduser " +
+               user + " tessik, then log in again), and plug the meter in again.");
 }
 
 void TestZelHID::exchangeAndTrace() {

@@ -10,7 +10,7 @@ PF=/tmp/program         # tessik-cli's program folder (Errors.Txt)
 OUT=/tmp/out ERR=/tmp/err BRIDGE_LOG=/tmp/bridge.log
 mkdir -p "$METER" "$PF"
 
-echo "kernel-hid: planned 7 checks"
+echo "kernel-hid: planned 8 checks"
 
 pass() { echo "PASS $1"; }
 fail() { echo "FAIL $1: $2"; }
@@ -190,4 +190,29 @@ if start_meter --silent; then
   stop_meter
 else
   fail unplugged-meter "the meter's hidraw node did not appear"
+fi
+
+# ---- a meter closed to an ordinary user ------------------------------------------
+# 8. Its node is root's alone (as without the package's udev rule): tessik-cli
+# run as that user logs "Device Not Connected", names the fix and exits 1.
+if start_meter; then
+  node=$(meter_node)
+  chmod 600 "$node"
+  mkdir -p /etc /tmp/user
+  printf 'root:x:0:0::/tmp:/bin/sh\nmeter:x:1000:1000::/tmp/user:/bin/sh\n' >/etc/passwd
+  printf 'root:x:0:\nmeter:x:1000:\n' >/etc/group
+  chown 1000:1000 /tmp/user
+  su -s /bin/sh meter -c "timeout 60 $CLI --program-folder /tmp/user GetSwitchStatus" >"$OUT" 2>"$ERR"
+  RC=$?
+  indent "$ERR"
+  why=""
+  [ $RC -eq 1 ] || why="$why exit $RC (want 1);"
+  grep -qF "Err 8, Device Not Connected, GetSwitchStatus()" "$ERR" || why="$why no Device Not Connected;"
+  grep -qF "Permission denied: the mini Tessik is attached ($node), but user meter may not open it." "$ERR" ||
+    why="$why the node and the user not named;"
+  grep -qF "sudo adduser meter tessik" "$ERR" || why="$why the fix not named;"
+  if [ -z "$why" ]; then pass permission-denied; else fail permission-denied "$why"; fi
+  stop_meter
+else
+  fail permission-denied "the meter's hidraw node did not appear"
 fi
