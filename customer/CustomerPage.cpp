@@ -277,6 +277,7 @@ CustomerPage::CustomerPage(QTimer* refreshTimer, QWidget* parent) : QWidget(pare
   connect(chkUserAdvanced, &QCheckBox::toggled, this, [this] { chkUserAdvanced_Click(); });
   connect(lstUserLang, &QListWidget::currentRowChanged, this, [this] { lstUserLang_Click(); });
   connect(utxtUserLangEdit, &QLineEdit::textChanged, this, [this] { utxtUserLangEdit_Change(); });
+  connect(utxtUserLangDesc, &QLineEdit::textEdited, this, [this] { UserLangFieldsCheck(); });
   for (QObject* watched : std::initializer_list<QObject*>{
            cboUserLangList, cboUserProdList, cboUserJmpMax, cboUserJmpMin, txtUserName, txtUserIssue, txtUserMBias,
            txtUserTWBias})
@@ -592,6 +593,9 @@ void CustomerPage::OpenText(const QString& text) {
 }
 
 bool CustomerPage::ConfirmAbandonChanges() {
+  // A product field still holding the caret was never left (a menu, a
+  // shortcut or closing the window takes no focus from it): check it now.
+  if (!fraUserProd->isHidden()) UserProdFieldsCheck();
   if (!needsSaved_) return true;
   return MsgBox(QStringLiteral("Abandon Changes?"), MsgIcon::Exclamation, MsgButtons::YesNo, 1) != MsgAnswer::No;
 }
@@ -629,6 +633,7 @@ bool CustomerPage::UserLangFileShow(const LanguageFileData& record) {
   if (!ConfirmAbandonChanges()) return false;
   needsSaved_ = false;
   shownLanguage_ = record;
+  menuTexts_ = record.MenuText;
   lstUserLang->clear();
   lblUserLangEdit->clear();
   for (QLineEdit* field : {utxtUserLangDesc, utxtUserLangEdit}) {
@@ -650,25 +655,37 @@ QString CustomerPage::pageText() {
     const QString desc = utxtUserLangDesc->text();
     QString problem = product ? SlotProblem(UserProdIdx, UserLangIdx) : LanguageSlotProblem(UserLangIdx);
     if (problem.isEmpty())
-      problem = product ? ProductTextProblem(fields) : LanguageTextProblem(desc, shownLanguage_.MenuText);
+      problem = product ? ProductTextProblem(fields) : LanguageTextProblem(desc, menuTexts_);
     if (!problem.isEmpty()) {
       Warn(problem + kCrLf + QStringLiteral("File Not Saved"));
       return {};
     }
     if (product) return BuildProductText(UserProdIdx, UserLangIdx, fields);
-    return BuildLanguageText(UserLangIdx, desc, shownLanguage_.MenuText);
+    return BuildLanguageText(UserLangIdx, desc, menuTexts_);
   }
   return {};
 }
 
 void CustomerPage::pageTextSaved() {
+  if (!fraUserProd->isHidden()) productStored(fieldsRecord(UserProdIdx), UserProdIdx, UserLangIdx);
+  if (!fraUserLang->isHidden()) languageStored(utxtUserLangDesc->text(), menuTexts_, UserLangIdx);
+}
+
+void CustomerPage::productStored(const ProductFileData& fields, qint16 prodIdx, qint16 langIdx) {
+  // A bias set for new constants is then not reset by the next check.
+  shownProduct_ = fields;
+  shownProduct_.ProdIdx = prodIdx;
+  shownProduct_.LangIdx = langIdx;
   needsSaved_ = false;
-  if (fraUserProd->isHidden()) return;
-  // What is on disk now is what later edits are compared with, so a bias
-  // set for new constants is not reset by the next check.
-  shownProduct_ = fieldsRecord(UserProdIdx);
-  shownProduct_.ProdIdx = UserProdIdx;
-  shownProduct_.LangIdx = UserLangIdx;
+}
+
+void CustomerPage::languageStored(const QString& desc, const QList<MenuTextEntry>& menuTexts, qint16 langIdx) {
+  shownLanguage_.LangIdx = langIdx;
+  shownLanguage_.Desc = desc;
+  shownLanguage_.MenuText = menuTexts;
+  // Edits made while the send ran still count.
+  needsSaved_ = false;
+  UserLangFieldsCheck();
 }
 
 // ---- Editing ----
@@ -738,19 +755,27 @@ void CustomerPage::chkUserAdvanced_Click() {
 
 void CustomerPage::lstUserLang_Click() {
   const int row = lstUserLang->currentRow();
-  if (row < 0 || row >= shownLanguage_.MenuText.size()) return;
-  lblUserLangEdit->setText(shownLanguage_.MenuText[row].Id);
-  utxtUserLangEdit->setText(shownLanguage_.MenuText[row].Text);
+  if (row < 0 || row >= menuTexts_.size()) return;
+  lblUserLangEdit->setText(menuTexts_[row].Id);
+  utxtUserLangEdit->setText(menuTexts_[row].Text);
   MessageToDebug(QStringLiteral("lstUserLang_Click"));
 }
 
 void CustomerPage::utxtUserLangEdit_Change() {
   const int row = lstUserLang->currentRow();
-  if (row < 0 || row >= shownLanguage_.MenuText.size()) return;
-  MenuTextEntry& entry = shownLanguage_.MenuText[row];
+  if (row < 0 || row >= menuTexts_.size()) return;
+  MenuTextEntry& entry = menuTexts_[row];
   entry.Text = utxtUserLangEdit->text();
   lstUserLang->item(row)->setText(entry.Id + kMenuTextGap + entry.Text);
   MessageToDebug(QStringLiteral("utxtUserLangEdit_Change"));
+  UserLangFieldsCheck();
+}
+
+void CustomerPage::UserLangFieldsCheck() {
+  if (fraUserLang->isHidden()) return;
+  const bool changed = utxtUserLangDesc->text() != shownLanguage_.Desc || menuTexts_ != shownLanguage_.MenuText;
+  // Checked on every keystroke: the debug window hears only of a change.
+  if (changed != needsSaved_) SetNeedsSaved(changed);
 }
 
 bool CustomerPage::eventFilter(QObject* watched, QEvent* event) {
@@ -824,7 +849,8 @@ void CustomerPage::cbUserSendFile_Click() {
   }
 }
 
-bool CustomerPage::sendChecked(const QString& problem, const QString& entry, const QString& text, qint32 type) {
+bool CustomerPage::sendChecked(const QString& problem, const QString& entry, const QString& text, qint32 type,
+                               qint16 prodIdx, qint16 langIdx) {
   if (!problem.isEmpty()) {
     Warn(problem + kCrLf + kNotSent);
     return false;
@@ -832,13 +858,31 @@ bool CustomerPage::sendChecked(const QString& problem, const QString& entry, con
   if (entry != EmptySlotEntry() &&
       MsgBox(entry + QStringLiteral(" is not Empty, Overwrite?"), MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
     return false;
+  const bool product = type == FileTypeProduct;
   bool sent = false;
+  QString stored;
   {
     LongAction running(this);
     sent = SendFileToDevice(text, type);
+    // The meter drops a file it cannot use without a word: only reading
+    // the slot back shows that it holds the file.
+    if (sent) stored = product ? GetProductFile(prodIdx, langIdx) : GetLanguageFile(langIdx);
   }
-  if (!sent) Warn(QStringLiteral("Error Occured During Transfer."));
-  return sent;
+  if (!sent) {
+    Warn(QStringLiteral("Error Occured During Transfer."));
+    return false;
+  }
+  const QString slot = product ? QStringLiteral("product %1 of language %2").arg(prodIdx).arg(langIdx)
+                               : QStringLiteral("language %1").arg(langIdx);
+  if (stored.isEmpty() || !DeviceConnected) {
+    Warn(QStringLiteral("Sent but not confirmed: ") + slot + QStringLiteral(" could not be read back."));
+    return false;
+  }
+  if (!StoredAsSent(text, stored)) {
+    Warn(QStringLiteral("Sent but not stored: ") + slot + QStringLiteral(" does not hold the file sent."));
+    return false;
+  }
+  return true;
 }
 
 void CustomerPage::sendProduct(qint16 prodIdx, qint16 langIdx) {
@@ -851,31 +895,26 @@ void CustomerPage::sendProduct(qint16 prodIdx, qint16 langIdx) {
   QString problem = SlotProblem(prodIdx, langIdx);
   if (problem.isEmpty()) problem = ProductFieldsProblem(fields);
   if (!sendChecked(problem, listEntry(cboUserProdList, prodIdx), BuildProductText(prodIdx, langIdx, fields),
-                   FileTypeProduct))
+                   FileTypeProduct, prodIdx, langIdx))
     return;
-  // What the meter holds now is what later edits are compared with.
-  needsSaved_ = false;
   SetUserProdListEntry(prodIdx, fields.Name);
-  fields.ProdIdx = prodIdx;
-  fields.LangIdx = langIdx;
-  shownProduct_ = fields;
+  productStored(fields, prodIdx, langIdx);
   MsgBox(QStringLiteral("File Sent."), MsgIcon::Information, MsgButtons::Ok);
 }
 
 void CustomerPage::sendLanguage(qint16 langIdx) {
   const QString desc = utxtUserLangDesc->text();
-  const QList<MenuTextEntry> menuTexts = shownLanguage_.MenuText;
+  const QList<MenuTextEntry> menuTexts = menuTexts_;
   QString problem = LanguageSlotProblem(langIdx);
   if (problem.isEmpty()) problem = LanguageFieldsProblem(desc, menuTexts);
   if (!sendChecked(problem, listEntry(cboUserLangList, langIdx), BuildLanguageText(langIdx, desc, menuTexts),
-                   FileTypeLanguage))
+                   FileTypeLanguage, 0, langIdx))
     return;
   if (langIdx < cboUserLangList->count()) {
     const QSignalBlocker quiet(cboUserLangList);
     cboUserLangList->setItemText(langIdx, desc);
   }
-  shownLanguage_.LangIdx = langIdx;
-  shownLanguage_.Desc = desc;
+  languageStored(desc, menuTexts, langIdx);
   MsgBox(QStringLiteral("File Sent."), MsgIcon::Information, MsgButtons::Ok);
 }
 

@@ -101,14 +101,21 @@ class CustomerPage : public QWidget {
   void chkUserAdvanced_Click();
   void lstUserLang_Click();
   void utxtUserLangEdit_Change();
+  // NeedsSaved for the shown language: set while Desc or a menu text differs from the record.
+  void UserLangFieldsCheck();
   bool fieldKeyPress(QLineEdit* field, QKeyEvent* key);
   void fieldLostFocus(QObject* field);
 
   // Sending and deleting.
   void cbUserSendFile_Click();
   // Refuses with the problem, asks before overwriting the entry's slot,
-  // sends with the page's actions off; true when the text was sent.
-  bool sendChecked(const QString& problem, const QString& entry, const QString& text, qint32 type);
+  // sends with the page's actions off and reads the slot back; true only
+  // when the meter holds the text sent.
+  bool sendChecked(const QString& problem, const QString& entry, const QString& text, qint32 type, qint16 prodIdx,
+                   qint16 langIdx);
+  // The shown file is now on the meter or on disk: later edits are compared with it.
+  void productStored(const ProductFileData& fields, qint16 prodIdx, qint16 langIdx);
+  void languageStored(const QString& desc, const QList<MenuTextEntry>& menuTexts, qint16 langIdx);
   void sendProduct(qint16 prodIdx, qint16 langIdx);
   void sendLanguage(qint16 langIdx);
   void deleteLanguage();
@@ -123,9 +130,11 @@ class CustomerPage : public QWidget {
   // Current language and product slot.
   qint16 UserLangIdx = 0;
   qint16 UserProdIdx = 0;
-  // The shown product and language as last loaded or sent: edits are compared with these.
+  // The shown product and language as last loaded, sent or saved: edits are compared with these.
   ProductFileData shownProduct_;
   LanguageFileData shownLanguage_;
+  // The shown language's menu texts as edited.
+  QList<MenuTextEntry> menuTexts_;
   std::array<qint16, LinkedListSize> LinkedProdFileList = {};
   LongAction* action_ = nullptr;  // the long action running, if any
   bool needsSaved_ = false;

@@ -50,6 +50,18 @@ QString OpenedTextProblem(const QString& text) {
   return {};
 }
 
+namespace {
+// A meter text up to the end of its "<EOF>" mark (the line end and the
+// code-0 padding after it do not count); the whole text without one.
+QString UpToEndMark(const QString& text) {
+  static const QString mark = QStringLiteral("\r\n<EOF>");
+  const qsizetype at = text.indexOf(mark);
+  return at < 0 ? text : text.left(at + mark.size());
+}
+}  // namespace
+
+bool StoredAsSent(const QString& sent, const QString& readBack) { return UpToEndMark(readBack) == UpToEndMark(sent); }
+
 QString SlotProblem(qint16 prodIdx, qint16 langIdx) {
   if (prodIdx < 0 || prodIdx > MaxProductIdx)
     return QStringLiteral("Product index %1 is outside 0..%2.").arg(prodIdx).arg(MaxProductIdx);

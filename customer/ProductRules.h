@@ -25,6 +25,10 @@ QString LoadedLanguageProblem(const QString& text, const ParseResult& result, co
 // no text at all. Empty when it may be read.
 QString OpenedTextProblem(const QString& text);
 
+// True when the text read back from a slot holds the text sent, up to and
+// including the "<EOF>" mark of its last line.
+bool StoredAsSent(const QString& sent, const QString& readBack);
+
 // Why the slot cannot be written (indices outside the meter's slots); empty when it can.
 QString SlotProblem(qint16 prodIdx, qint16 langIdx);
 QString LanguageSlotProblem(qint16 langIdx);

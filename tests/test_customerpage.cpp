@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,14 @@ class HookedPrompter : public ScriptedPrompter {
   }
 };
 
+// A control of a page or window found by its design name.
+template <class T>
+T* Control(const QObject* parent, const QString& name) {
+  T* widget = parent->findChild<T*>(name);
+  if (!widget) qFatal("no control %s", qPrintable(name));
+  return widget;
+}
+
 const QStringList kConstants{"1234", "0009", "0000", "0000", "0000", "0000", "0000", "0000", "0000"};
 
 // The page on a freshly seeded simulated meter, its lists filled. English
@@ -69,9 +78,7 @@ struct Fixture {
   }
   template <class T>
   T* get(const QString& name) {
-    T* widget = page.findChild<T*>(name);
-    if (!widget) qFatal("no control %s", qPrintable(name));
-    return widget;
+    return Control<T>(&page, name);
   }
   QLineEdit* field(const QString& name) { return get<QLineEdit>(name); }
   QComboBox* list(const QString& name) { return get<QComboBox>(name); }
@@ -155,6 +162,42 @@ QStringList Items(const QListWidget* list) {
 QColor Background(const QLineEdit* field) { return field->palette().color(QPalette::Base); }
 const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
+
+// The main window on its Customer page against a freshly seeded simulated
+// meter, its lists filled.
+struct WindowFixture {
+  TempProgramFolder program;
+  QTemporaryDir meterFolder;
+  SimBackend& sim = UseSimulatedMeter(meterFolder.path());
+  ScriptedPrompter prompter;
+  frmMain w;
+
+  WindowFixture() {
+    // Existing folders, so start-up asks nothing.
+    WriteAll(program.file("Settings.ini"), "TabSelect=0\r\nCharPath=" + program.path().toLatin1() + "\r\n");
+    w.Form_Load();
+    w.tmrUserListRefresh_Timer();
+  }
+  ~WindowFixture() { CloseDevice(); }
+  CustomerPage* page() { return w.customerPage; }
+  template <class T>
+  T* get(const QString& name) {
+    return Control<T>(w.customerPage, name);
+  }
+  void getProduct(int prod) {
+    get<QComboBox>(QStringLiteral("cboUserProdList"))->setCurrentIndex(prod);
+    get<QPushButton>(QStringLiteral("cbUserProd_0"))->click();
+  }
+  void getLanguage() { QTest::keyClick(get<QComboBox>(QStringLiteral("cboUserLangList")), Qt::Key_Return); }
+  // Shows the language and types "!" at the end of the field, the first menu text chosen.
+  void editLanguage(const QString& field) {
+    getLanguage();
+    get<QListWidget>(QStringLiteral("lstUserLang"))->setCurrentRow(0);
+    QLineEdit* box = get<QLineEdit>(field);
+    box->end(false);
+    Type(box, QStringLiteral("!"));
+  }
+};
 }  // namespace
 
 class TestCustomerPage : public QObject {
@@ -181,6 +224,8 @@ class TestCustomerPage : public QObject {
   void sendRefusals_data();
   void sendRefusals();
   void failedSendIsNotASave();
+  void sentButNotStored_data();
+  void sentButNotStored();
   void failedReadIsNotShown();
   void refillKeepsTheLinks();
   void languageChangeHidesTheFile();
@@ -191,6 +236,11 @@ class TestCustomerPage : public QObject {
   void unreadableLinksDeleteNothing();
   void deleteLanguageAndProducts();
   void nonLatinMenuTextsRoundTrip();
+  void languageEditsAreProtected_data();
+  void languageEditsAreProtected();
+  void productFieldNotLeftIsProtected();
+  void languageEditsStored_data();
+  void languageEditsStored();
   void oneActionAtATime();
   void saveAndOpenText();
   void fileMenuOfTheWindow();
@@ -276,9 +326,11 @@ void TestCustomerPage::loadEditSendReread() {
   QVERIFY(stored.contains(QStringLiteral("\r\nK1=2211\r\n")));
   QVERIFY(stored.contains(QStringLiteral("\r\nMBias=0.0\r\n")));
 
-  // Enter in the product list reads it back.
+  // Enter in the product list reads it back, over a field cleared and not left.
   Clear(f.k(0));
+  f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::Yes);
   QTest::keyClick(f.products(), Qt::Key_Return);
+  QVERIFY(f.prompter.allUsed());
   QCOMPARE(f.k(0)->text(), QStringLiteral("2211"));
   QVERIFY(!f.page.NeedsSaved());
 }
@@ -506,6 +558,63 @@ void TestCustomerPage::failedSendIsNotASave() {
   QCOMPARE(f.list(QStringLiteral("cboUserJmpMax"))->itemText(2), QStringLiteral("Barley"));
 }
 
+// The meter drops a file it cannot use without a word: a send counts only
+// when the slot reads back as sent.
+void TestCustomerPage::sentButNotStored_data() {
+  QTest::addColumn<bool>("product");  // else the language
+  QTest::addColumn<QString>("meter");   // what the meter does after the upload
+  QTest::addColumn<QString>("message");
+  QTest::newRow("product kept the old file") << true << "old file"
+                                             << "Sent but not stored: product 1 of language 0 does not hold the file sent.";
+  QTest::newRow("product read back garbled") << true << "oversized"
+                                             << "Sent but not stored: product 1 of language 0 does not hold the file sent.";
+  QTest::newRow("product not read back") << true << "silent"
+                                         << "Sent but not confirmed: product 1 of language 0 could not be read back.";
+  QTest::newRow("language slot empty") << false << "no data"
+                                       << "Sent but not stored: language 0 does not hold the file sent.";
+}
+
+void TestCustomerPage::sentButNotStored() {
+  QFETCH(bool, product);
+  QFETCH(QString, meter);
+  QFETCH(QString, message);
+  Fixture f;
+  QLineEdit* name = f.field(QStringLiteral("txtUserName"));
+  auto* texts = f.get<QListWidget>(QStringLiteral("lstUserLang"));
+  if (product) {
+    f.getProduct(1);
+    Retype(name, QStringLiteral("Malting Barley"));
+  } else {
+    f.getLanguage();
+    texts->setCurrentRow(0);
+    Type(f.field(QStringLiteral("utxtUserLangEdit")), QStringLiteral("!"));
+  }
+  QVERIFY(f.page.NeedsSaved());
+  // The answer to the read that follows the upload.
+  QByteArray answer(product ? ProductTextStart : LanguageTextStart, '\0');
+  answer[0] = char(CommandReportId);
+  if (meter == QLatin1String("old file")) f.sim.meter().queueAnswer(answer + f.sim.meter().productFile(0, 1).toLatin1());
+  if (meter == QLatin1String("no data")) f.sim.meter().queueAnswer(answer + "No Data");
+  if (meter == QLatin1String("oversized")) f.sim.meter().injectFault(SimMeter::Fault::OversizedFile);
+  if (meter == QLatin1String("silent")) {
+    f.sim.meter().injectFault(SimMeter::Fault::NoAnswer);
+    f.prompter.allowErrorMessages();  // the read reports the lost meter itself
+  }
+  f.prompter.expectMessage(QStringLiteral(" is not Empty, Overwrite?"), MsgAnswer::Yes);
+  f.prompter.expectMessage(message, MsgAnswer::Ok);
+  f.send();
+  QVERIFY(f.prompter.allUsed());
+  QCOMPARE(f.prompter.messageTexts().last(), message);
+  QVERIFY(f.page.NeedsSaved());
+  if (product) {
+    QCOMPARE(name->text(), QStringLiteral("Malting Barley"));
+    QCOMPARE(f.products()->itemText(1), QStringLiteral("Barley"));
+    QCOMPARE(f.list(QStringLiteral("cboUserJmpMin"))->itemText(2), QStringLiteral("Barley"));
+  } else {
+    QCOMPARE(texts->item(0)->text(), QStringLiteral("$MT001   Select Product!"));
+  }
+}
+
 void TestCustomerPage::failedReadIsNotShown() {
   Fixture f;
   f.getLanguage();
@@ -706,6 +815,95 @@ void TestCustomerPage::nonLatinMenuTextsRoundTrip() {
   QCOMPARE(desc->text(), QStringLiteral("Русский"));
 }
 
+// Whatever would replace an edited language, or close the window, asks
+// first; No keeps the edit.
+void TestCustomerPage::languageEditsAreProtected_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("action");
+  QTest::newRow("menu text, Get File of a product") << "utxtUserLangEdit" << "product";
+  QTest::newRow("menu text, Get File of the language") << "utxtUserLangEdit" << "language";
+  QTest::newRow("menu text, close the window") << "utxtUserLangEdit" << "close";
+  QTest::newRow("Desc, another language") << "utxtUserLangDesc" << "other language";
+  QTest::newRow("Desc, close the window") << "utxtUserLangDesc" << "close";
+}
+
+void TestCustomerPage::languageEditsAreProtected() {
+  QFETCH(QString, field);
+  QFETCH(QString, action);
+  WindowFixture f;
+  f.editLanguage(field);
+  auto* texts = f.get<QListWidget>(QStringLiteral("lstUserLang"));
+  QLineEdit* desc = f.get<QLineEdit>(QStringLiteral("utxtUserLangDesc"));
+  const QStringList editedTexts = Items(texts);
+  const QString editedDesc = desc->text();
+  QVERIFY(f.page()->NeedsSaved());
+  const auto act = [&] {
+    if (action == QLatin1String("product")) f.getProduct(2);
+    if (action == QLatin1String("language")) f.getLanguage();
+    if (action == QLatin1String("other language")) f.get<QComboBox>(QStringLiteral("cboUserLangList"))->setCurrentIndex(1);
+    return action != QLatin1String("close") || f.w.close();
+  };
+  f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::No);
+  act();
+  QVERIFY(f.prompter.allUsed());
+  QVERIFY(f.w.isVisible());
+  QVERIFY(f.get<QWidget>(QStringLiteral("fraUserLang"))->isVisible());
+  QCOMPARE(Items(texts), editedTexts);
+  QCOMPARE(desc->text(), editedDesc);
+  QVERIFY(f.page()->NeedsSaved());
+
+  // Yes lets the edit go (or the window close); nothing is asked after that.
+  f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::Yes);
+  QVERIFY(act());
+  QVERIFY(f.prompter.allUsed());
+  if (action == QLatin1String("close")) return;
+  QVERIFY(!f.page()->NeedsSaved());
+  QVERIFY(f.w.close());
+}
+
+// Closing the window, which takes no focus from the field typed in, asks too.
+void TestCustomerPage::productFieldNotLeftIsProtected() {
+  WindowFixture f;
+  f.getProduct(1);
+  QLineEdit* name = f.get<QLineEdit>(QStringLiteral("txtUserName"));
+  name->end(false);
+  Type(name, QStringLiteral("X"));
+  f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::No);
+  QVERIFY(!f.w.close());
+  QVERIFY(f.prompter.allUsed());
+  QCOMPARE(name->text(), QStringLiteral("BarleyX"));
+}
+
+// A language sent, saved or edited back to what was loaded needs no saving.
+void TestCustomerPage::languageEditsStored_data() {
+  QTest::addColumn<QString>("action");
+  QTest::newRow("sent") << "send";
+  QTest::newRow("saved") << "save as";
+  QTest::newRow("edit undone") << "backspace";
+}
+
+void TestCustomerPage::languageEditsStored() {
+  QFETCH(QString, action);
+  WindowFixture f;
+  QTemporaryDir out;
+  f.editLanguage(QStringLiteral("utxtUserLangEdit"));
+  QVERIFY(f.page()->NeedsSaved());
+  if (action == QLatin1String("send")) {
+    f.prompter.expectMessage(QStringLiteral("English is not Empty, Overwrite?"), MsgAnswer::Yes);
+    f.prompter.expectMessage(QStringLiteral("File Sent."), MsgAnswer::Ok);
+    f.get<QPushButton>(QStringLiteral("cbUserSendFile"))->click();
+  } else if (action == QLatin1String("save as")) {
+    f.prompter.expectSaveFile(out.filePath("english.txt"));
+    f.w.mnuFileSaveAs->trigger();
+    QVERIFY(QFile::exists(out.filePath("english.txt")));
+  } else {
+    QTest::keyClick(f.get<QLineEdit>(QStringLiteral("utxtUserLangEdit")), Qt::Key_Backspace);
+  }
+  QVERIFY(f.prompter.allUsed());
+  QVERIFY(!f.page()->NeedsSaved());
+  QVERIFY(f.w.close());  // without "Abandon Changes?"
+}
+
 void TestCustomerPage::oneActionAtATime() {
   Fixture f;
   f.getProduct(1);
@@ -752,7 +950,9 @@ void TestCustomerPage::saveAndOpenText() {
   QVERIFY(f.page.pageText().isEmpty());
   QVERIFY(f.prompter.allUsed());
   f.page.setUserSlots(0, 4);
+  f.prompter.expectMessage(QStringLiteral("Abandon Changes?"), MsgAnswer::Yes);  // the Issue set above
   f.page.OpenText(f.sim.meter().productFile(0, 3));
+  QVERIFY(f.prompter.allUsed());
   QCOMPARE(f.field(QStringLiteral("txtUserName"))->text(), QStringLiteral("Soybeans"));
 
   // A language from disk shows as one from the meter; one without menu texts is not sent.
@@ -785,26 +985,21 @@ void TestCustomerPage::saveAndOpenText() {
 // The window's File menu on this page: Save follows the shown file, Save As
 // writes the product text, Open shows it again.
 void TestCustomerPage::fileMenuOfTheWindow() {
-  TempProgramFolder program;
-  QTemporaryDir meterFolder, out;
-  SimBackend& sim = UseSimulatedMeter(meterFolder.path());
-  ScriptedPrompter prompter;
-  WriteAll(program.file("Settings.ini"), "TabSelect=0\r\nCharPath=" + program.path().toLatin1() + "\r\n");
-  frmMain w;
-  w.Form_Load();
-  w.tmrUserListRefresh_Timer();
+  WindowFixture f;
+  QTemporaryDir out;
+  frmMain& w = f.w;
+  ScriptedPrompter& prompter = f.prompter;
   QVERIFY(!w.mnuFileSave->isEnabled());
-  w.customerPage->findChild<QComboBox*>(QStringLiteral("cboUserProdList"))->setCurrentIndex(2);
-  w.customerPage->findChild<QPushButton*>(QStringLiteral("cbUserProd_0"))->click();
+  f.getProduct(2);
   QVERIFY(w.mnuFileSave->isEnabled() && w.mnuFileSaveAs->isEnabled());
 
   prompter.expectSaveFile(out.filePath("corn.csv"));
   w.mnuFileSaveAs->trigger();
-  const QString corn = sim.meter().productFile(0, 2);
+  const QString corn = f.sim.meter().productFile(0, 2);
   QCOMPARE(ReadAll(out.filePath("corn.txt")),
            QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(corn.utf16()), corn.size() * 2));
 
-  QLineEdit* name = w.customerPage->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
+  QLineEdit* name = f.get<QLineEdit>(QStringLiteral("txtUserName"));
   Retype(name, QStringLiteral("Popcorn"));
   QVERIFY(w.customerPage->NeedsSaved());
   prompter.expectOpenFile(out.filePath("corn.txt"));
@@ -813,7 +1008,6 @@ void TestCustomerPage::fileMenuOfTheWindow() {
   QVERIFY(prompter.allUsed());
   QCOMPARE(name->text(), QStringLiteral("Corn"));
   QVERIFY(!w.customerPage->NeedsSaved());
-  CloseDevice();
 }
 
 QTEST_MAIN(TestCustomerPage)
