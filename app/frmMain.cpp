@@ -243,6 +243,15 @@ void frmMain::buildStatusBar() {
   connect(clock_, &QTimer::timeout, this, &frmMain::updateClock);
   clock_->start(1000);
   updateClock();
+  // The date and time panels are as wide as their longest text, so that the
+  // panels left of them cannot squeeze them (a date cut to "13 Dec 202").
+  const QDateTime widest(QDate(2000, 12, 28), QTime(23, 58, 58));
+  const auto fitTo = [](QLabel* panel, const QString& text) {
+    const QMargins margins = panel->contentsMargins();
+    panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 2);
+  };
+  fitTo(sbPanel[2], QLocale::system().toString(widest.date(), QLocale::ShortFormat));
+  fitTo(sbPanel[3], QLocale::system().toString(widest.time(), QLocale::ShortFormat));
 }
 
 // A panel's accessible name says what it shows; its description carries the
