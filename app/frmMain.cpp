@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QStatusBar>
@@ -131,6 +132,17 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     mnuFileSave->setEnabled(rule.save);
     mnuFileSaveAs->setEnabled(rule.save);
   });
+  // A whole-meter copy or send shows its progress here and keeps the user on its page.
+  connect(fileTransferPage, &FileTransferPage::progressChanged, this, [this](int done, int total) {
+    sbProgress->setVisible(total > 0);
+    sbProgress->setRange(0, qMax(total, 1));
+    sbProgress->setValue(done);
+  });
+  connect(fileTransferPage, &FileTransferPage::wholeMeterActionRunning, this, [this](bool running) {
+    mnuFile->menuAction()->setEnabled(!running);
+    SSTab->tabBar()->setEnabled(!running);
+  });
+  testCmdsPage->setReportFolderSource([this] { return fileTransferPage->dataPath(); });
   connect(SSTab, &QTabWidget::currentChanged, this, [this] { guarded("SSTab_Click", [this] { SSTab_Click(); }); });
 }
 
@@ -219,11 +231,27 @@ void frmMain::buildStatusBar() {
     if (panel >= 1 && panel <= 4) setPanelText(panel, text);
   });
   StatusBarPanels().setText(1, QStringLiteral("Not Connected"));
+  sbProgress = new QProgressBar(this);
+  sbProgress->setObjectName(QStringLiteral("sbProgress"));
+  sbProgress->setAccessibleName(QStringLiteral("Files Done"));
+  sbProgress->setFormat(QStringLiteral("%v of %m files"));
+  sbProgress->setMinimumWidth(TwipsToPixels(1800));
+  sbProgress->hide();
+  statusBar()->addWidget(sbProgress, 1);
   // Date and time panels are kept current by the status bar itself.
   clock_ = new QTimer(this);
   connect(clock_, &QTimer::timeout, this, &frmMain::updateClock);
   clock_->start(1000);
   updateClock();
+  // The date and time panels are as wide as their longest text, so that the
+  // panels left of them cannot squeeze them (a date cut to "13 Dec 202").
+  const QDateTime widest(QDate(2000, 12, 28), QTime(23, 58, 58));
+  const auto fitTo = [](QLabel* panel, const QString& text) {
+    const QMargins margins = panel->contentsMargins();
+    panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 2);
+  };
+  fitTo(sbPanel[2], QLocale::system().toString(widest.date(), QLocale::ShortFormat));
+  fitTo(sbPanel[3], QLocale::system().toString(widest.time(), QLocale::ShortFormat));
 }
 
 // A panel's accessible name says what it shows; its description carries the
@@ -397,9 +425,7 @@ void frmMain::SetBusyPointer(bool busy) { Prompts().setBusyPointer(busy); }
 
 bool frmMain::ConfirmAbandonChanges() { return customerPage->ConfirmAbandonChanges(); }
 
-void frmMain::UpdateExeTimePanel(qint32 execTimeMs) {
-  StatusBarPanels().setText(2, QString::number(execTimeMs) + QStringLiteral(" mS"));
-}
+void frmMain::UpdateExeTimePanel(qint32 execTimeMs) { ::UpdateExeTimePanel(execTimeMs); }
 
 // ---- Menus ----
 
@@ -565,5 +591,5 @@ void frmMain::restoreNormalState() {
 
 QString frmMain::charPath() const { return characterizePage->charPath(); }
 void frmMain::setCharPath(const QString& path) { characterizePage->setCharPath(path); }
-QString frmMain::dataPath() const { return fileTransferPage->DataPath; }
-void frmMain::setDataPath(const QString& path) { fileTransferPage->DataPath = path; }
+QString frmMain::dataPath() const { return fileTransferPage->dataPath(); }
+void frmMain::setDataPath(const QString& path) { fileTransferPage->setDataPath(path); }

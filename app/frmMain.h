@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QTabWidget;
 class QTimer;
 class CharacterizePage;
@@ -101,6 +102,7 @@ class frmMain : public QMainWindow, public SettingsHost {
   QMenu* mnuHelp = nullptr;
   QAction* mnuHelpAbout = nullptr;
   QLabel* sbPanel[4] = {};  // 1 connection, 2 execution time or encoding, 3 date, 4 time
+  QProgressBar* sbProgress = nullptr;  // files done while a copy or folder send runs
   QTimer* tmrCkConnect = nullptr;
   QTimer* tmrPingDevice = nullptr;
   QTimer* tmrUserListRefresh = nullptr;

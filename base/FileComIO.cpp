@@ -69,6 +69,15 @@ QByteArray Utf16LeWithMark(const QString& text) {
   return out;
 }
 
+// A file that starts with a byte-order mark but has an odd length was cut
+// inside a character: it cannot be read completely as the text it was.
+bool CutUnicodeFile(const QString& path) {
+  QFile file(path);
+  if (file.size() % 2 == 0 || !file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray mark = file.read(2);
+  return mark == QByteArray("\xFF\xFE", 2) || mark == QByteArray("\xFE\xFF", 2);
+}
+
 bool HasContent(const QString& path) {
   const QFileInfo info(path);
   return info.isFile() && info.size() > 0;
@@ -133,31 +142,38 @@ bool OpenFile(const QString& path, QString& text) {
   return read;
 }
 
-bool SaveTextFile(const QString& path, const QString& text, bool appendAllowed) {
-  if (path.isEmpty() || path == QStringLiteral("*.txt")) return false;
+SaveOutcome SaveTextFileOutcome(const QString& path, const QString& text, bool appendAllowed) {
+  if (path.isEmpty() || path == QStringLiteral("*.txt")) return SaveOutcome::NotWritten;
   QString existing;
-  bool cancelled = false;
+  bool keep = false;
   Trap(path, [&] {
+    // Writing through a link would change a file elsewhere.
+    if (QFileInfo(path).isSymLink()) {
+      keep = true;
+      RaiseRunTimeError(ErrPathFileAccess);
+    }
     if (!HasContent(path)) return;
     if (appendAllowed) {
       const MsgAnswer answer =
           MsgBox(path + " Already Exists." + kCrLf + "Yes - Append Data to End Of File" + kCrLf +
                      " No - OverWrite File with New Data?" + kCrLf,
                  MsgIcon::Exclamation, MsgButtons::YesNoCancel);
-      if (answer == MsgAnswer::Yes) {
-        OpenFile(path, existing);
-      } else if (answer == MsgAnswer::Cancel) {
-        cancelled = true;
-      }
+      // The old text is kept only when all of it could be read.
+      if (answer == MsgAnswer::Yes) keep = CutUnicodeFile(path) || !OpenFile(path, existing);
+      else if (answer == MsgAnswer::Cancel) keep = true;
     } else if (MsgBox(path + " Already Exists.  Overwrite?", MsgIcon::Exclamation, MsgButtons::YesNo, 1) !=
                MsgAnswer::Yes) {
-      cancelled = true;
+      keep = true;
     }
   });
-  if (cancelled) return false;
+  if (keep) return SaveOutcome::NotWritten;
   // The replaced file is swapped in only once the new one is complete.
   const bool written = Trap(path, [&] { WriteWholeFile(path, Utf16LeWithMark(existing + text)); });
-  return written;
+  return written ? SaveOutcome::Written : SaveOutcome::Failed;
+}
+
+bool SaveTextFile(const QString& path, const QString& text, bool appendAllowed) {
+  return SaveTextFileOutcome(path, text, appendAllowed) == SaveOutcome::Written;
 }
 
 void FileOut(const QString& path, const QString& text, int mode) {

@@ -29,6 +29,12 @@ bool OpenFile(const QString& path, QString& text);
 // appending to an existing file. Returns true when written.
 bool SaveTextFile(const QString& path, const QString& text, bool appendAllowed);
 
+// SaveTextFile's outcome in detail: written; not written with the file left
+// as it was (the user declined, the old text to append to could not be read,
+// the path is a symbolic link); or writing failed (the error is logged).
+enum class SaveOutcome { Written, NotWritten, Failed };
+SaveOutcome SaveTextFileOutcome(const QString& path, const QString& text, bool appendAllowed);
+
 // Writes a data file. Mode 0 replaces as single-byte text (with CR LF after
 // the text), 1 replaces as Unicode, 2 appends as single-byte text, 3 appends
 // as Unicode. Errors are logged under "FileOut()".

@@ -82,6 +82,9 @@ void MessageToDebug(const QString& message) { DebugList().add(message); }
 void MessageToData(const QString& message) { DataList().add(message); }
 void FileViewShow(const QString& text, int mode) { FileViewWindow().show(text, mode); }
 void TestResponseShow(const QString& text, int mode) { TestResponseWindow().show(text, mode); }
+void UpdateExeTimePanel(qint32 execTimeMs) {
+  StatusBarPanels().setText(2, QString::number(execTimeMs) + QStringLiteral(" mS"));
+}
 
 void StatusPanels::clear() {
   for (int panel = 0; panel < texts_.size(); ++panel)

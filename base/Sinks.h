@@ -87,6 +87,8 @@ void MessageToDebug(const QString& message);
 void MessageToData(const QString& message);
 void FileViewShow(const QString& text, int mode);
 void TestResponseShow(const QString& text, int mode);
+// Shows an operation's elapsed milliseconds in status-bar panel 2 ("15 mS").
+void UpdateExeTimePanel(qint32 execTimeMs);
 
 // Empties every sink (lists, texts and status panels), as at start-up.
 void ResetSinks();

@@ -316,10 +316,16 @@ QString GetSerialNumber() {
   return pieces.size() >= 3 ? pieces[2] : QString();
 }
 
+bool IsNoDataAnswer(const QString& text) {
+  int position = 1;
+  return TrimBlanks(NextLine(text, position)) == QLatin1String("No Data");
+}
+
 bool SendFileToDevice(const QString& text, qint32 expectedType) {
   return Trap(QStringLiteral("SendFileToDevice()"), [&] {
     Upload([&] {
       if (text.isEmpty()) RaiseRunTimeError(ErrInvalidArgument);
+      if (IsNoDataAnswer(text)) RaiseAppError(ErrFileContainsNoData);
       const QChar type = text.front();
       if (type.unicode() != expectedType && expectedType != FileTypeAny) RaiseAppError(ErrUnexpectedFileType);
       qint16 position = 0;

@@ -36,8 +36,10 @@ void ResetMeterIdentity();
 // The third "-" field of AmsnText, or empty text.
 QString GetSerialNumber();
 
+// True when the first line of text is the meter's empty-slot answer "No Data".
+bool IsNoDataAnswer(const QString& text);
 // expectedType: a file type letter (MeterProtocol.h) or FileTypeAny.
-// True when the report was written.
+// True when the report was written. The empty-slot answer is refused.
 bool SendFileToDevice(const QString& text, qint32 expectedType);
 // Refuses (logs "Invalid procedure call or argument") an empty serial or one
 // holding CR or LF; nothing is sent then.

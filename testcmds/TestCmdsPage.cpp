@@ -11,65 +11,12 @@
 #include <QVBoxLayout>
 
 #include "GuiWidgets.h"
+#include "HiResTimer.h"
+#include "Prompts.h"
 #include "Sinks.h"
-
-QStringList TestCommandCatalogue() {
-  return {QStringLiteral("Get Key File"),
-          QStringLiteral("Get Product File"),
-          QStringLiteral("Get Product Name"),
-          QStringLiteral("Get All Product Names for LangIdx"),
-          QStringLiteral("Delete Product"),
-          QStringLiteral("Delete All Products for LangIdx"),
-          QStringLiteral("Delete All Products"),
-          QStringLiteral("Get Language File"),
-          QStringLiteral("Get Language Description"),
-          QStringLiteral("List All Language Descriptions"),
-          QStringLiteral("Delete Language"),
-          QStringLiteral("Delete All Languages"),
-          QStringLiteral("Get Selected ProdIdx and LangIdx"),
-          QStringLiteral("Set ProdIdx and LangIdx"),
-          QStringLiteral("Get User File"),
-          QStringLiteral("Get All Cell Data"),
-          QStringLiteral("Get Accelerometer PosXYZ"),
-          QStringLiteral("Get Measured Values"),
-          QStringLiteral("Get Normalized Temperatures"),
-          QStringLiteral("Get Software Info"),
-          QStringLiteral("Get Program Space Checksum"),
-          QStringLiteral("Test NVM"),
-          QStringLiteral("Control Vpp Generator"),
-          QStringLiteral("Control Backlight"),
-          QStringLiteral("Control Factory Test Mode"),
-          QStringLiteral("Control LCD Test"),
-          QStringLiteral("Get Switch Status"),
-          QStringLiteral("Get Analog Values"),
-          QStringLiteral("Ping Device"),
-          QStringLiteral("Get Prototype Data"),
-          QStringLiteral("Issue Error Code"),
-          QStringLiteral("Get Error Code Buffer"),
-          QStringLiteral("Get Max Number of Products"),
-          QStringLiteral("Get Max Number of Languages"),
-          QStringLiteral("Issue Unknown Command"),
-          QStringLiteral("Send Text to Display"),
-          QStringLiteral("Initiate Empty Cell Measurement"),
-          QStringLiteral("Initiate Full Cell Measurement")};
-}
-
-QStringList MenuTextIdentifiers() {
-  QStringList ids{QStringLiteral("Desc")};
-  const auto series = [&ids](const char* prefix, int count) {
-    for (int i = 1; i <= count; ++i) ids.append(QString::fromLatin1(prefix) + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
-  };
-  series("MTA", 12);
-  series("MTB", 1);
-  series("MTC", 5);
-  series("MTD", 5);
-  for (const char* single : {"MTE", "MTF", "MTG", "MTH", "MTJ", "MTK"}) series(single, 1);
-  series("MTL", 3);
-  series("MTM", 4);
-  series("MTN", 3);
-  series("MTP", 4);
-  return ids;
-}
+#include "TestCommands.h"
+#include "USBcmds.h"
+#include "ZelHID.h"
 
 namespace {
 QRadioButton* Option(const QString& name, int index, const QString& caption, QWidget* parent) {
@@ -200,6 +147,17 @@ TestCmdsPage::TestCmdsPage(QWidget* parent) : QWidget(parent) {
                          static_cast<QWidget*>(fraText2Display)})
     layout->addWidget(panel);
   layout->addWidget(fraTestResponse, 1);
+
+  connect(cboTestCmd, &QComboBox::activated, this, [this] { TestCmdPanelsUpdate(); });
+  connect(cboTestCmd, &QComboBox::editTextChanged, this, [] { MessageToDebug(QStringLiteral("cboTestCmd_Change")); });
+  connect(cbTestCmdExecute, &QPushButton::clicked, this, [this] { cbTestCmdExecute_Click(); });
+  connect(cbTCPwrDwn, &QPushButton::clicked, this, [this] { cbTCPwrDwn_Click(); });
+  connect(cbHalt, &QPushButton::clicked, this, [this] { TestHalt = true; });
+  connect(chkLoop, &QCheckBox::clicked, this, [this](bool checked) { cbHalt->setVisible(checked); });
+  connect(cbSelectAll, &QPushButton::clicked, this, [this] { lstCellDataCh->selectAll(); });
+  connect(cbClearAll, &QPushButton::clicked, this, [this] { lstCellDataCh->clearSelection(); });
+  connect(txtErrCode, &QLineEdit::textChanged, this, [this] { txtErrCode_Change(); });
+  connect(cboDispMenuText, &QComboBox::activated, this, [this] { cboDispMenuText_Click(); });
 }
 
 void TestCmdsPage::FillTestCmdList() {
@@ -225,7 +183,102 @@ void TestCmdsPage::FillIndexLists() {
 }
 
 void TestCmdsPage::setDeviceControlsEnabled(bool enable) {
+  deviceEnabled_ = enable;
+  applyEnabled();
+}
+
+void TestCmdsPage::applyEnabled() {
+  // While the channel loop runs, only Halt (and Loop) stay usable.
+  const bool enable = deviceEnabled_ && !looping_;
   for (QWidget* control : {static_cast<QWidget*>(cbTestCmdExecute), static_cast<QWidget*>(cbTCPwrDwn),
                            static_cast<QWidget*>(cboTestCmd)})
     control->setEnabled(enable);
+}
+
+void TestCmdsPage::TestCmdPanelsUpdate() {
+  MessageToDebug(QStringLiteral("cboTestCmd_Click"));
+  const int command = cboTestCmd->currentIndex();
+  const auto among = [command](std::initializer_list<int> list) { return std::find(list.begin(), list.end(), command) != list.end(); };
+  const bool prod = among({1, 2, 4, 13});
+  const bool lang = prod || among({3, 5, 7, 8, 10});
+  lblTCProdIdx->setVisible(prod);
+  cboTCProdIdx->setVisible(prod);
+  lblTCLangIdx->setVisible(lang);
+  cboTCLangIdx->setVisible(lang);
+  const bool eds = command >= 22 && command <= 25;
+  fraEDS->setVisible(eds);
+  if (eds) {
+    const char* const titles[4] = {"Vpp Generator", "Backlight", "Factory Test", "LCD Test"};
+    fraEDS->setTitle(QString::fromLatin1(titles[command - 22]));
+    optEDS[2]->setChecked(true);
+  }
+  fraCkSum->setVisible(command == TestCmdGetProgramChecksum);
+  if (command == TestCmdGetProgramChecksum) optCkSum[1]->setChecked(true);
+  fraCellData->setVisible(command == TestCmdGetAllCellData);
+  fraErrCode->setVisible(command == TestCmdIssueErrorCode);
+  if (command == TestCmdIssueErrorCode) optErrCode[0]->setChecked(true);
+  fraText2Display->setVisible(command == TestCmdSendTextToDisplay);
+  if (command == TestCmdSendTextToDisplay) cboDispMenuText->setCurrentIndex(0);
+  cbHalt->hide();
+}
+
+TestCmdParams TestCmdsPage::params() const {
+  TestCmdParams p;
+  p.prod = qint16(cboTCProdIdx->currentText().toShort());
+  p.lang = qint16(cboTCLangIdx->currentText().toShort());
+  p.eds = optEDS[0]->isChecked() ? 0 : optEDS[1]->isChecked() ? 1 : 2;
+  p.ckSum = optCkSum[0]->isChecked() ? 0 : optCkSum[1]->isChecked() ? 1 : -1;
+  for (int channel = 0; channel < lstCellDataCh->count(); ++channel)
+    if (lstCellDataCh->item(channel)->isSelected()) p.channels.append(channel);
+  p.errCode = txtErrCode->text();
+  p.errHalt = optErrCode[1]->isChecked();
+  p.menuText = cboDispMenuText->currentIndex();
+  return p;
+}
+
+void TestCmdsPage::setLooping(bool looping) {
+  looping_ = looping;
+  applyEnabled();
+}
+
+void TestCmdsPage::cbTestCmdExecute_Click() {
+  if (looping_) return;
+  const int command = cboTestCmd->currentIndex();
+  TestCmdHooks hooks;
+  hooks.halted = [this] { return TestHalt; };
+  hooks.loopChecked = [this] { return chkLoop->isChecked(); };
+  hooks.reportFolder = reportFolder_ ? reportFolder_() : QString();
+  Prompts().setBusyPointer(true);
+  if (command == TestCmdGetAllCellData) {
+    TestHalt = false;
+    setLooping(true);
+  }
+  ExecuteTestCommand(command, params(), hooks);
+  setLooping(false);
+  Prompts().setBusyPointer(false);
+}
+
+void TestCmdsPage::cbTCPwrDwn_Click() {
+  TestResponseShow(ControlFactoryTest(9), 1);
+  CloseDevice();
+}
+
+void TestCmdsPage::cboDispMenuText_Click() {
+  ExeTimer(0);
+  UpdateExeTimePanel(0);
+  TestResponseShow(DisplayMenuText(cboDispMenuText->currentIndex()), 1);
+  UpdateExeTimePanel(qint32(ExeTimer(1)));
+}
+
+void TestCmdsPage::txtErrCode_Change() {
+  // The code stays a byte of 0..127; other text is refused.
+  const QString text = txtErrCode->text();
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  const bool digits = std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+  QString accepted = text;
+  if (!text.isEmpty() && (!ok || !digits || value > 255)) accepted = acceptedErrCode_;
+  else if (!text.isEmpty() && value >= 128) accepted = QStringLiteral("127");
+  acceptedErrCode_ = accepted;
+  if (accepted != text) txtErrCode->setText(accepted);
 }

@@ -2,6 +2,7 @@
 // The Test Cmds page: a console that issues one meter command from a
 // catalogue and shows the answer in the response window.
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -13,6 +14,7 @@ class QPushButton;
 class QRadioButton;
 class ClickFrame;
 class TextWindowView;
+struct TestCmdParams;
 
 class TestCmdsPage : public QWidget {
   Q_OBJECT
@@ -27,6 +29,20 @@ class TestCmdsPage : public QWidget {
   void FillIndexLists();
   // The controls that need the meter follow the connection.
   void setDeviceControlsEnabled(bool enable);
+  // Where the prototype report is written (the File Transfer page's folder).
+  void setReportFolderSource(std::function<QString()> source) { reportFolder_ = std::move(source); }
+
+  // The page's handlers.
+  void TestCmdPanelsUpdate();
+  void cbTestCmdExecute_Click();
+  void cbTCPwrDwn_Click();
+  void cboDispMenuText_Click();
+
+ private:
+  TestCmdParams params() const;
+  void setLooping(bool looping);
+  void applyEnabled();
+  void txtErrCode_Change();
 
   QComboBox* cboTestCmd = nullptr;
   QPushButton* cbTestCmdExecute = nullptr;
@@ -55,9 +71,10 @@ class TestCmdsPage : public QWidget {
   QComboBox* cboFont = nullptr;
   ClickFrame* fraTestResponse = nullptr;
   TextWindowView* utxtTestResponse = nullptr;
-};
 
-// The catalogue of test commands; the position is the command number.
-QStringList TestCommandCatalogue();
-// The 44 menu text identifiers of the display list.
-QStringList MenuTextIdentifiers();
+  std::function<QString()> reportFolder_;
+  bool TestHalt = false;  // set by "Halt", cleared when the channel loop starts
+  bool deviceEnabled_ = false;
+  bool looping_ = false;
+  QString acceptedErrCode_ = QStringLiteral("0");
+};

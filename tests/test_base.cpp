@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QTest>
 
 #include "ErrHdlr.h"
@@ -44,6 +45,8 @@ class TestBase : public QObject {
   void openFileMissingAndEmpty();
   void saveTextFileNewAndAppend();
   void saveTextFileQuestions();
+  void appendToCutUnicodeFileRefused();
+  void saveTextFileRefusesLink();
   void fileOutModes();
   void fileExistsDeletesEmpty();
   void specialFilesAreKept_data();
@@ -316,6 +319,29 @@ void TestBase::saveTextFileQuestions() {
   QVERIFY(SaveTextFile(path, "z", false));
   QCOMPARE(ReadAll(path), QByteArray("\xFF\xFE\x7A\x00", 4));
   QVERIFY(prompts.allUsed());
+}
+
+void TestBase::appendToCutUnicodeFileRefused() {
+  QTemporaryDir dir;
+  ScriptedPrompter prompts;
+  const QByteArray cut("\xFF\xFE\x41\x00\x42", 5);  // UTF-16 LE cut inside its second character
+  WriteAll(dir.filePath("cut.txt"), cut);
+  prompts.expectMessage("Yes - Append Data to End Of File", MsgAnswer::Yes);
+  QCOMPARE(SaveTextFileOutcome(dir.filePath("cut.txt"), "C", true), SaveOutcome::NotWritten);
+  QCOMPARE(ReadAll(dir.filePath("cut.txt")), cut);
+}
+
+void TestBase::saveTextFileRefusesLink() {
+  TempProgramFolder folder;
+  ScriptedPrompter prompts;
+  prompts.allowErrorMessages();
+  const QString target = folder.file("target.txt"), link = folder.file("link.txt");
+  WriteAll(target, "old");
+  QVERIFY(QFile::link(target, link));
+  QCOMPARE(SaveTextFileOutcome(link, "new", false), SaveOutcome::NotWritten);
+  QCOMPARE(ReadAll(target), QByteArray("old"));
+  QVERIFY(QFileInfo(link).isSymLink());
+  QCOMPARE(folder.errorLog(), QStringList{"Err 75, Path/File access error, " + link});
 }
 
 void TestBase::fileOutModes() {

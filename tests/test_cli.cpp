@@ -1,6 +1,7 @@
 // tessik-cli as a script uses it: the built program run against a simulated
 // meter in a temporary folder.
 #include <QDir>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
@@ -18,12 +19,7 @@ struct Run {
 };
 
 QString Utf16File(const QString& path, const QString& text) {
-  QByteArray bytes("\xFF\xFE", 2);
-  for (QChar c : text) {
-    bytes.append(char(c.unicode() & 0xFF));
-    bytes.append(char(c.unicode() >> 8));
-  }
-  WriteAll(path, bytes);
+  WriteAll(path, Utf16LeWithMark(text));
   return path;
 }
 
@@ -44,6 +40,7 @@ class TestCli : public QObject {
   void init();
   void cleanup();
   void productRoundTrip();
+  void copyDeviceAndSendFolderRoundTrip();
   void exitCodes_data();
   void exitCodes();
   void checkProduct_data();
@@ -129,6 +126,45 @@ void TestCli::productRoundTrip() {
   QCOMPARE(run.out, QStringLiteral("No Data\n"));
   QCOMPARE(run.exitCode, 0);
   QCOMPARE(folder_->errorLog(), QStringList());
+}
+
+// A backup taken with copy-device and restored with send-folder onto an
+// emptied meter gives back the same files, byte for byte.
+void TestCli::copyDeviceAndSendFolderRoundTrip() {
+  QTemporaryDir backup;
+  const QString target = backup.filePath(QStringLiteral("copy"));  // created by copy-device
+  const QDir meter(meterDir_.path());
+  Run run = cli({"copy-device", target});
+  QCOMPARE(run.exitCode, 0);
+  QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  QCOMPARE(lines.takeLast(), QStringLiteral(" Device Contents Sent to ") + target);
+  QMap<QString, QByteArray> stored;
+  for (const QString& name : meter.entryList({"Product_*.txt", "MenuText_*.txt", "User.txt"}, QDir::Files))
+    stored.insert(name, ReadAll(meter.filePath(name)));
+  QCOMPARE(lines.size(), stored.size());
+  QCOMPARE(lines.first(), QStringLiteral("Product_L0_P0.txt Saved"));
+
+  for (const QString& name : stored.keys()) QVERIFY(QFile::remove(meter.filePath(name)));
+  run = cli({"send-folder", target});
+  QCOMPARE(run.err, QString());
+  QCOMPARE(run.exitCode, 0);
+  QCOMPARE(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).last(), target + QStringLiteral(" Folder Contents Sent to Device."));
+  for (const QString& name : stored.keys()) QCOMPARE(ReadAll(meter.filePath(name)), stored.value(name));
+
+  // Without --overwrite every existing copy is kept and reported as not saved.
+  run = cli({"copy-device", target});
+  QCOMPARE(run.exitCode, 1);
+  lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  QCOMPARE(lines.first(), QStringLiteral("Product_L0_P0.txt Not Saved"));
+  QCOMPARE(lines.last(), QStringLiteral("0 of %1 files saved, %1 failed").arg(stored.size()));
+  QCOMPARE(cli({"copy-device", "--overwrite", target}).exitCode, 0);
+
+  // A path that is a file is refused before the meter is read.
+  WriteAll(backup.filePath(QStringLiteral("file")), "x");
+  run = cli({"copy-device", backup.filePath(QStringLiteral("file"))});
+  QCOMPARE(run.exitCode, 1);
+  QCOMPARE(run.out, QString());
+  QCOMPARE(run.err, QStringLiteral("tessik-cli copy-device: ") + backup.filePath(QStringLiteral("file")) + QStringLiteral(" is not a folder\n"));
 }
 
 void TestCli::exitCodes_data() {

@@ -778,6 +778,9 @@ void TestUsbCmds::sendFile_data() {
                                 << QStringList{"Err 8, Unknown File Type, SendFileToDevice()"};
   QTest::newRow("lower-case type") << "p\r\n" << 86 << false << QByteArray()
                                    << QStringList{"Err 8, Unknown File Type, SendFileToDevice()"};
+  // An empty slot's answer starts with N: sent, it would replace the characterization.
+  QTest::newRow("an empty slot's answer") << "No Data\r\n" << 86 << false << QByteArray()
+                                          << QStringList{"Err 8, File contains no Data, SendFileToDevice()"};
   QTest::newRow("empty") << "" << 86 << false << QByteArray()
                          << QStringList{"Err 5, Invalid procedure call or argument, SendFileToDevice()"};
   QTest::newRow("no 8-bit code") << QString::fromUtf8("U\r\nName=\u0100\r\n") << 86 << false << QByteArray()

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "Sinks.h"
 
@@ -62,17 +65,54 @@ TextWindowView::TextWindowView(const QString& name, TextWindow& window, QWidget*
     : QPlainTextEdit(parent), window_(window) {
   setObjectName(name);
   setLineWrapMode(QPlainTextEdit::NoWrap);
-  // The texts end their lines with CR LF; the editor works with LF.
-  setPlainText(QString(window.text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  follow(window.text());
   connect(&window, &TextWindow::textChanged, this, [this](const QString& text) {
-    following_ = true;
-    setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    follow(text);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    following_ = false;
   });
-  connect(this, &QPlainTextEdit::textChanged, this, [this] {
-    if (!following_) window_.setText(toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-  });
+  connect(document(), &QTextDocument::contentsChange, this, &TextWindowView::passEditBack);
+}
+
+void TextWindowView::follow(const QString& text) {
+  following_ = true;
+  // The texts end their lines with CR LF; the editor works with LF.
+  setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  following_ = false;
+  shown_ = text;
+  mapPositions();
+}
+
+void TextWindowView::mapPositions() {
+  // One editor character per text character, a CR LF pair being one.
+  positions_.clear();
+  positions_.reserve(shown_.size() + 1);
+  for (qsizetype i = 0; i < shown_.size(); ++i) {
+    positions_.append(i);
+    if (shown_[i] == QLatin1Char('\r') && i + 1 < shown_.size() && shown_[i + 1] == QLatin1Char('\n')) ++i;
+  }
+  positions_.append(shown_.size());
+}
+
+void TextWindowView::passEditBack(int position, int removed, int added) {
+  if (following_) return;
+  const int last = int(positions_.size()) - 1;
+  if (document()->characterCount() - 1 != last + added - removed) {
+    // The editor holds other characters than the text (it may turn some
+    // control characters into line breaks): pass its whole text back.
+    shown_ = toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  } else {
+    // Only the edited stretch changes; every other character stays as it was
+    // (toPlainText would turn no-break spaces into spaces).
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+    const QString typed = cursor.selectedText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    const qsizetype from = positions_[qBound(0, position, last)];
+    const qsizetype to = positions_[qBound(0, position + removed, last)];
+    shown_ = shown_.left(from) + typed + shown_.mid(to);
+  }
+  mapPositions();
+  window_.setText(shown_);
 }
 
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {

@@ -47,8 +47,14 @@ class TextWindowView : public QPlainTextEdit {
   TextWindowView(const QString& name, TextWindow& window, QWidget* parent = nullptr);
 
  private:
+  void follow(const QString& text);
+  void mapPositions();
+  void passEditBack(int position, int removed, int added);
+
   TextWindow& window_;
   bool following_ = false;
+  QString shown_;                // the window's text as the editor shows it
+  QList<qsizetype> positions_;   // text position of each editor position, and of the end
 };
 
 // A push button named after its design name, found by its caption.

@@ -117,6 +117,19 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
+QByteArray Utf16LeWithMark(const QString& text) {
+  QByteArray bytes("\xFF\xFE", 2);
+  for (QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  return bytes;
+}
+
+QString ProductFileText(int lang, int prod, const QString& name) {
+  return QStringLiteral("P\r\nPrdIdx=%1\r\nLngIdx=%2\r\n$Name=%3\r\nIssue=T1\r\nK1=1234\r\nK2=0009\r\nK3=0000\r\n"
+                        "K4=0000\r\nK5=0000\r\nK6=0000\r\nK7=0000\r\nK8=0000\r\nK9=0000\r\nTWBias=0.0\r\n"
+                        "MBias=0.0\r\nJmpMax=%1\r\nJmpMin=%1\r\n<EOF>\r\n")
+      .arg(prod)
+      .arg(lang)
+      .arg(name);
 ShortWriteFolder::ShortWriteFolder() {
   if (::geteuid() != 0) return;
   QProcess mount;

@@ -34,6 +34,10 @@ class ScriptedPrompter : public Prompter {
   // Answers every critical error message box with OK without scripting it.
   void allowErrorMessages(bool allow = true) { allowErrors_ = allow; }
 
+  // Runs `each` whenever a long action lets window events run (a test's
+  // stand-in for a click or a timer tick in the middle of the action).
+  void onProcessEvents(std::function<void()> each) { onEvents_ = std::move(each); }
+
   const QList<Question>& asked() const { return asked_; }
   QStringList messageTexts() const;
   // True when every scripted answer was used.
@@ -46,6 +50,9 @@ class ScriptedPrompter : public Prompter {
   QString openFileName(const FileDialogRequest& request) override;
   QString saveFileName(const FileDialogRequest& request) override;
   QString chooseFolder(const QString& startFolder, const QString& prompt) override;
+  void processEvents() override {
+    if (onEvents_) onEvents_();
+  }
   void beep() override { ++beeps_; }
 
  private:
@@ -61,6 +68,7 @@ class ScriptedPrompter : public Prompter {
   QList<Question> asked_;
   QString unexpected_;
   bool allowErrors_ = false;
+  std::function<void()> onEvents_;
   int beeps_ = 0;
 };
 
@@ -81,6 +89,10 @@ class TempProgramFolder {
 
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
+// Text as a file the program writes for the user: FF FE, then UTF-16 LE.
+QByteArray Utf16LeWithMark(const QString& text);
+// A complete product file text for a slot, with constants that pass the checksum.
+QString ProductFileText(int lang, int prod, const QString& name);
 
 // A folder where writes fall short, as on a full disk: a small file system
 // (tmpfs) mounted there when the tests run as root, else a file size limit in
