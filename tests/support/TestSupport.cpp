@@ -130,6 +130,8 @@ QString ProductFileText(int lang, int prod, const QString& name) {
       .arg(prod)
       .arg(lang)
       .arg(name);
+}
+
 ShortWriteFolder::ShortWriteFolder() {
   if (::geteuid() != 0) return;
   QProcess mount;
