@@ -956,7 +956,7 @@ void TestUsbCmds::faultMatrix() {
   QStringList args;
   QList<CatalogValue> values;
   const QString product = folder_->file("product.txt");
-  WriteAll(product, WithoutReportPadding(GetProductFile(1, 1)).toLatin1());
+  WriteAll(product, ProductFileText(1, 1, "Matrix").toLatin1());
   for (const CatalogArg& arg : operation->args)
     args << (arg.kind == CatalogArgKind::Text   ? "12345"
              : arg.kind == CatalogArgKind::File ? product
