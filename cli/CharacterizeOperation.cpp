@@ -75,38 +75,21 @@ QString CharacterizeUsage() {
 }
 
 int RunCharacterizeCommand(const QStringList& args, FILE* out, FILE* err) {
-  QString folder, serialText, setup, grain = QStringLiteral("25.0");
-  bool yes = false, force = false;
-  QStringList given;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    QString arg = args[i], value;
-    const qsizetype eq = arg.indexOf(QLatin1Char('='));
-    const bool inlineValue = arg.startsWith(QLatin1String("--")) && eq > 0;
-    if (inlineValue) {
-      value = arg.mid(eq + 1);
-      arg = arg.left(eq);
-    }
-    QString* into = arg == QLatin1String("--folder")              ? &folder
-                    : arg == QLatin1String("--serial")            ? &serialText
-                    : arg == QLatin1String("--setup")             ? &setup
-                    : arg == QLatin1String("--grain-temperature") ? &grain
-                                                                  : nullptr;
-    if (into) {
-      if (given.contains(arg)) return Usage(err, arg + QStringLiteral(" given twice"));
-      if (!inlineValue) {
-        if (i + 1 >= args.size()) return Usage(err, arg + QStringLiteral(" needs a value"));
-        value = args[++i];
-      }
-      *into = value;
-      given << arg;
-    } else if (arg == QLatin1String("--yes") && !inlineValue) {
-      yes = true;
-    } else if (arg == QLatin1String("--force") && !inlineValue) {
-      force = true;
-    } else {
-      return Usage(err, QStringLiteral("unknown argument ") + args[i]);
-    }
-  }
+  NamedOptions options;
+  if (const QString problem = ParseNamedOptions(
+          args,
+          {QStringLiteral("--folder"), QStringLiteral("--serial"), QStringLiteral("--setup"),
+           QStringLiteral("--grain-temperature")},
+          {QStringLiteral("--yes"), QStringLiteral("--force")}, options);
+      !problem.isEmpty())
+    return Usage(err, problem);
+  const QString folder = options.values.value(QStringLiteral("--folder"));
+  const QString serialText = options.values.value(QStringLiteral("--serial"));
+  const QString setup = options.values.value(QStringLiteral("--setup"));
+  const QString grain = options.values.value(QStringLiteral("--grain-temperature"), QStringLiteral("25.0"));
+  const bool yes = options.flags.contains(QStringLiteral("--yes"));
+  const bool force = options.flags.contains(QStringLiteral("--force"));
+  const QStringList given = options.values.keys();
   if (!given.contains(QStringLiteral("--folder")) || !QFileInfo(folder).isDir())
     return Usage(err, QStringLiteral("--folder DIR must name an existing folder"));
   if (!given.contains(QStringLiteral("--serial"))) return Usage(err, QStringLiteral("--serial S is required"));

@@ -51,6 +51,33 @@ QString SerialArgument(const QString& text, QString& padded) {
   return {};
 }
 
+QString ParseNamedOptions(const QStringList& args, const QStringList& valueNames, const QStringList& flagNames,
+                          NamedOptions& options) {
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    QString name = args[i];
+    QString value;
+    const qsizetype eq = name.indexOf(QLatin1Char('='));
+    const bool inlineValue = name.startsWith(QLatin1String("--")) && eq > 0;
+    if (inlineValue) {
+      value = name.mid(eq + 1);
+      name = name.left(eq);
+    }
+    if (valueNames.contains(name)) {
+      if (options.values.contains(name)) return name + QStringLiteral(" given twice");
+      if (!inlineValue) {
+        if (i + 1 >= args.size()) return name + QStringLiteral(" needs a value");
+        value = args[++i];
+      }
+      options.values.insert(name, value);
+    } else if (flagNames.contains(name) && !inlineValue) {
+      options.flags << name;
+    } else {
+      return QStringLiteral("unknown argument ") + args[i];
+    }
+  }
+  return {};
+}
+
 const LocalOperation* FindLocalOperation(const QString& name) {
   for (const LocalOperation& operation : LocalOperations())
     if (operation.name == name) return &operation;

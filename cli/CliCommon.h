@@ -3,6 +3,7 @@
 // logged errors, the serial-number argument, and the table of the operations
 // the program runs itself beside the meter's command catalogue.
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -30,6 +31,17 @@ int LoggedErrorCount();
 // A serial number given on the command line: 1 to 5 digits, padded with
 // leading zeros to five. Returns why it is refused, or empty text with padded set.
 QString SerialArgument(const QString& text, QString& padded);
+
+// The named options of an operation: "--name VALUE" or "--name=VALUE" for
+// each of valueNames (at most once each), "--name" alone for each of
+// flagNames. Returns why the arguments are refused, or empty text with values
+// (by option name) and flags filled.
+struct NamedOptions {
+  QMap<QString, QString> values;
+  QStringList flags;
+};
+QString ParseNamedOptions(const QStringList& args, const QStringList& valueNames, const QStringList& flagNames,
+                          NamedOptions& options);
 
 // The global options, already applied when an operation runs.
 struct CliContext {

@@ -44,41 +44,19 @@ int RunNormalizeCommand(const QStringList& argsIn, FILE* out, FILE* err) {
   QStringList args = argsIn;
   if (!args.isEmpty() && args.first() == QLatin1String("normalize")) args.removeFirst();
 
-  QString folder, serial, programFolder;
-  bool haveFolder = false, haveSerial = false, haveProgramFolder = false, force = false;
-  for (int i = 0; i < args.size(); ++i) {
-    QString arg = args[i], value;
-    const qsizetype eq = arg.indexOf(QLatin1Char('='));
-    bool inlineValue = false;
-    if (arg.startsWith(QLatin1String("--")) && eq > 0) {
-      value = arg.mid(eq + 1);
-      arg = arg.left(eq);
-      inlineValue = true;
-    }
-    auto takeValue = [&](QString& into, bool& have) {
-      if (have) return QStringLiteral("%1 given twice").arg(arg);
-      if (!inlineValue) {
-        if (i + 1 >= args.size()) return QStringLiteral("%1 needs a value").arg(arg);
-        value = args[++i];
-      }
-      into = value;
-      have = true;
-      return QString();
-    };
-    QString problem;
-    if (arg == QLatin1String("--folder")) {
-      problem = takeValue(folder, haveFolder);
-    } else if (arg == QLatin1String("--serial")) {
-      problem = takeValue(serial, haveSerial);
-    } else if (arg == QLatin1String("--program-folder")) {
-      problem = takeValue(programFolder, haveProgramFolder);
-    } else if (arg == QLatin1String("--force") && !inlineValue) {
-      force = true;
-    } else {
-      problem = QStringLiteral("unknown argument ") + args[i];
-    }
-    if (!problem.isEmpty()) return UsageError(err, problem);
-  }
+  NamedOptions options;
+  if (const QString problem =
+          ParseNamedOptions(args, {QStringLiteral("--folder"), QStringLiteral("--serial"), QStringLiteral("--program-folder")},
+                            {QStringLiteral("--force")}, options);
+      !problem.isEmpty())
+    return UsageError(err, problem);
+  const QString folder = options.values.value(QStringLiteral("--folder"));
+  const QString serial = options.values.value(QStringLiteral("--serial"));
+  const QString programFolder = options.values.value(QStringLiteral("--program-folder"));
+  const bool haveFolder = options.values.contains(QStringLiteral("--folder"));
+  const bool haveSerial = options.values.contains(QStringLiteral("--serial"));
+  const bool haveProgramFolder = options.values.contains(QStringLiteral("--program-folder"));
+  const bool force = options.flags.contains(QStringLiteral("--force"));
   if (!haveFolder || folder.isEmpty()) return UsageError(err, QStringLiteral("--folder DIR is required"));
   if (!haveSerial) return UsageError(err, QStringLiteral("--serial SERIAL is required"));
   QString padded;
