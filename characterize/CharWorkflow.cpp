@@ -1,7 +1,6 @@
 #include "CharWorkflow.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "CharCollect.h"
 #include "CharCreateNorm.h"
@@ -9,6 +8,7 @@
 #include "ErrHdlr.h"
 #include "FileComIO.h"
 #include "Latin1.h"
+#include "LogFile.h"
 #include "NumberFormat.h"
 #include "Prompts.h"
 #include "SimFollow.h"
@@ -109,10 +109,9 @@ bool TakeSerialNumber(const QString& boxText, QString& serial) {
 
 bool WriteDataFile(const QString& path, const QString& text) {
   return Trap(path, [&] {
-    const QByteArray bytes = ToLatin1Checked(text + kCrLf);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-      RaiseRunTimeError(FileErrorNumber(file));
+    // Through the one replacing writer: a full disk keeps the previous file.
+    const QFileDevice::FileError error = ReplaceFile(path, ToLatin1Checked(text + kCrLf));
+    if (error != QFileDevice::NoError) RaiseRunTimeError(FileErrorNumber(error));
   });
 }
 
